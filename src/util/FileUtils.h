@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file reads and safe writes. Every write goes to a temporary file in the
+// same folder that is flushed and renamed over the target, so a crash or a full
+// disk leaves the old file as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// Throw std::runtime_error with a message naming the file on failure.
+std::string ReadFileText(const fs::path& path);
+std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+void WriteFileAtomic(const fs::path& path, std::string_view content);
+inline void WriteFileAtomic(const fs::path& path, const std::vector<uint8_t>& content) {
+    WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(content.data()),
+                                           content.size()));
+}
+bool TryReadFileText(const fs::path& path, std::string& content);
+
+// Path helpers that accept the "\" separators of stored paths.
+fs::path PathFromStored(std::string_view stored);  // "a\b\c.raw" -> a/b/c.raw
+std::string ExtractFileName(std::string_view path);      // last component, either separator
+std::string ExtractFileExt(std::string_view path);       // ".raw", or ""
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+std::string ExtractFileNameNoExt(std::string_view path);
