@@ -2,9 +2,10 @@
 // Comma text, the way string lists split and join it.
 //
 // Joining: an item that contains a blank, a comma, a double quote or a control
-// character (or is empty) is enclosed in double quotes with inner quotes doubled.
-// Splitting: items are separated by commas and, outside quotes, by blanks and
-// control characters; a quoted item may hold anything, "" is one quote inside it.
+// character is enclosed in double quotes with inner quotes doubled; a list of one
+// empty item is "". Splitting: items are separated by commas and, outside quotes,
+// by blanks and control characters; a quoted item may hold anything, "" is one
+// quote inside it; a comma at the very end adds an empty item.
 
 #include <string>
 #include <string_view>

@@ -22,8 +22,9 @@ TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 
-// The time of day is rounded to the nearest millisecond first (so 0.99999999 of a
-// day is the next midnight), as the date-time texts do.
+// The time of day is rounded to the nearest millisecond and never carried into
+// the date: a fraction within half a millisecond of the next midnight decodes as
+// 24:00:00.000 of the same day, which is what the stored date-time texts show.
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min,

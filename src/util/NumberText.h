@@ -13,15 +13,15 @@ double RoundTo(double value, int decimals);
 
 // General format with `precision` significant digits (15 = the shortest exact text
 // of most values): no trailing zeros, no decimal point for whole numbers,
-// scientific ("1.5E-5", "1E20") when the exponent is < -5 or >= precision.
+// scientific ("1.5E-5", "1E20") below 0.0001 or from 10^precision on.
 // NaN and infinities as "NAN", "INF", "-INF".
 std::string FloatToStrGeneral(double value, int precision = 15);
 inline std::string FloatToStr(double value) { return FloatToStrGeneral(value, 15); }
 
 // Fixed-point: the value rounded to `precision` significant digits, written with
-// exactly `digits` decimals; scientific notation ("1.2346E+12" with `digits`
-// decimals in the mantissa) when more than `precision` digits stand before the
-// point. Example: FloatToStrFixed(3.14159, 10, 4) = "3.1416".
+// exactly `digits` decimals (zeros added). When more than `precision` digits
+// stand before the point the general scientific form is used instead
+// ("1.23456789E12"). Example: FloatToStrFixed(3.14159, 10, 4) = "3.1416".
 std::string FloatToStrFixed(double value, int precision, int digits);
 
 // Scientific: mantissa with precision-1 decimals, "E", sign, at least `digits`

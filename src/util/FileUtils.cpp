@@ -1,0 +1,138 @@
+#include "util/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const fs::path& path) {
+    throw std::runtime_error(what + " \"" + path.string() + "\": " + std::strerror(errno));
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+size_t LastSeparator(std::string_view path) {
+    size_t a = path.find_last_of("/\\");
+    return a;
+}
+
+}  // namespace
+
+bool TryReadFileText(const fs::path& path, std::string& content) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    content.clear();
+    if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        if (n == 0) break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string ReadFileText(const fs::path& path) {
+    std::string content;
+    if (!TryReadFileText(path, content)) Fail("Cannot read", path);
+    return content;
+}
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
+    std::string text = ReadFileText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteFileAtomic(const fs::path& path, std::string_view content) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) Fail("Cannot write", path);
+    // Keep the mode of the file being replaced; new files get the usual mode.
+    struct stat st {};
+    mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777)
+                                                   : (0666 & ~CurrentUmask());
+    ::fchmod(fd, mode);
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            errno = saved;
+            Fail("Cannot write", path);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        Fail("Cannot write", path);
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        Fail("Cannot replace", path);
+    }
+}
+
+fs::path PathFromStored(std::string_view stored) {
+    std::string s(stored);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return fs::path(s);
+}
+
+std::string ExtractFileName(std::string_view path) {
+    size_t sep = LastSeparator(path);
+    return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    size_t sep = LastSeparator(path);
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
+    return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    std::string current = ExtractFileExt(path);
+    std::string out(path.substr(0, path.size() - current.size()));
+    out += ext;
+    return out;
+}
+
+std::string ExtractFileNameNoExt(std::string_view path) {
+    std::string name = ExtractFileName(path);
+    return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
