@@ -26,8 +26,12 @@ function(orvane_test name dir)
 endfunction()
 
 # orvane_fuzz(NAME SOURCE LIBS...)
+# Every fuzz target is also listed in the global property ORVANE_FUZZ_TARGETS, which
+# the fuzz_all target and scripts/test use.
 function(orvane_fuzz name source)
   add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZ_TARGETS ${name})
 endfunction()
