@@ -1,0 +1,468 @@
+// Talk: one command frame out, one reply of known length back, with XOR parity,
+// the logger's "*" prompts and "?" refusals, time-outs and retries.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "logger/link/LoggerHWInterface.h"
+
+namespace {
+
+// Longest talk log kept in memory; older text is dropped first.
+constexpr size_t MaxTalkLogSize = 4 * 1024 * 1024;
+// A receive buffer that grows beyond this is moved aside and restarted.
+constexpr size_t MaxDataStreamSize = 10000;
+// How often a wait looks at the cancel request.
+constexpr int WaitSliceMs = 20;
+
+std::string Num(long long n) { return std::to_string(n); }
+
+// Restores the settings RawTalk switches off, on every way out.
+struct TRawTalkSettings {
+    bool& waitForStar;
+    bool& waitForTrailing;
+    bool& checkQuestion;
+    bool& accountLeading;
+    bool saved[4];
+    TRawTalkSettings(bool& a, bool& b, bool& c, bool& d)
+        : waitForStar(a), waitForTrailing(b), checkQuestion(c), accountLeading(d),
+          saved{a, b, c, d} {
+        a = b = c = d = false;
+    }
+    ~TRawTalkSettings() {
+        waitForStar = saved[0];
+        waitForTrailing = saved[1];
+        checkQuestion = saved[2];
+        accountLeading = saved[3];
+    }
+};
+
+}  // namespace
+
+TLoggerHWInterface::TLoggerHWInterface() { ClearPacketData(); }
+
+TLoggerHWInterface::~TLoggerHWInterface() = default;
+
+void TLoggerHWInterface::Initialize() {
+    FDataStream.clear();
+    FOutputDataStream.clear();
+    FLastDataStream.clear();
+    FWaitingToSendData = false;
+    FDataToSendSize = 0;
+    FDataReturned = false;
+    FDataReturnSize = 0;
+    PacketSize = 64;
+    FProgress.SetCommunicationCancelled(false);
+    FProgress.SetCommunicationCanBeCancelled(true);
+    FPacketID = -1;
+    ClearPacketData();
+}
+
+void TLoggerHWInterface::SetLatency(int ms) {
+    FLatency = ms;
+    FStarLatency = ms <= 0 ? 0 : ms / PromptPeriodMs + 1;
+}
+
+static int ByteTimeMs(const TLoggerPort* port) {
+    const int baud = port && port->BaudRate() > 0 ? port->BaudRate() : 9600;
+    return static_cast<int>(std::nearbyint(11000.0 / baud));
+}
+
+int TLoggerHWInterface::BytePeriod() const { return FInterCharacterDelay + ByteTimeMs(FPort); }
+
+void TLoggerHWInterface::SetBytePeriod(int ms) { FInterCharacterDelay = ms - ByteTimeMs(FPort); }
+
+uint8_t TLoggerHWInterface::GenerateXORParityCheck(const TBytes& stream) {
+    uint8_t parity = 0;
+    for (uint8_t b : stream) parity ^= b;
+    return parity;
+}
+
+bool TLoggerHWInterface::DataXORCheck(const TBytes& stream) {
+    std::string a, b, c;
+    return DataXORCheck(stream, a, b, c);
+}
+
+bool TLoggerHWInterface::DataXORCheck(const TBytes& stream, std::string& DataChecked,
+                                      std::string& ReceivedParity,
+                                      std::string& CalculatedParity) {
+    if (stream.empty()) {
+        DataChecked.clear();
+        ReceivedParity.clear();
+        CalculatedParity = "00";
+        return false;
+    }
+    uint8_t parity = 0;
+    for (size_t i = 0; i + 1 < stream.size(); ++i) parity ^= stream[i];
+    DataChecked = BinToHex(stream.data(), stream.size() - 1);
+    ReceivedParity = BinToHex(&stream.back(), 1);
+    CalculatedParity = BinToHex(&parity, 1);
+    return parity == stream.back();
+}
+
+TBytes TLoggerHWInterface::MakeFrame(uint8_t command, const TBytes& parameters) {
+    TBytes frame;
+    frame.reserve(parameters.size() + 2);
+    frame.push_back(command);
+    frame.insert(frame.end(), parameters.begin(), parameters.end());
+    frame.push_back(GenerateXORParityCheck(frame));
+    return frame;
+}
+
+// ---- diagnostics -----------------------------------------------------------------
+
+void TLoggerHWInterface::Log(const std::string& text) {
+    if (!LogDiagnostics) return;
+    if (FTalkLog.size() + text.size() > MaxTalkLogSize) FTalkLog.erase(0, FTalkLog.size() / 2);
+    FTalkLog += text;
+    if (OnTalkLog) OnTalkLog(text);
+}
+
+void TLoggerHWInterface::LogBytes(char direction, const uint8_t* data, size_t size) {
+    if (!LogDiagnostics || size == 0) return;
+    std::string text(1, direction);
+    for (size_t i = 0; i < size; ++i) text += BinToHex(data + i, 1) + " ";
+    LogLine(text);
+}
+
+void TLoggerHWInterface::Delay(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void TLoggerHWInterface::Beep(int times) {
+    if (!OnBeep) return;
+    for (int i = 0; i < times; ++i) OnBeep();
+}
+
+// ---- sending and receiving --------------------------------------------------------
+
+void TLoggerHWInterface::SendBytesSlowly(const TBytes& bytes) {
+    const int period = BytePeriod();
+    for (uint8_t b : bytes) {
+        FPort->WriteByte(b);
+        Delay(period);
+    }
+    LogBytes('>', bytes.data(), bytes.size());
+}
+
+bool TLoggerHWInterface::TakeCancel() {
+    if (!FProgress.CommunicationCancelled()) return false;
+    FProgress.SetCommunicationCancelled(false);
+    return true;
+}
+
+bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
+    while (!FDataReturned) {
+        if (TakeCancel()) return false;
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (remaining <= 0) break;
+        if (!FPort->IsOpen()) {
+            // Nothing can arrive on a closed port: let the time run out.
+            Delay(static_cast<int>(std::min<long long>(remaining, WaitSliceMs)));
+            continue;
+        }
+        TBytes batch;
+        if (FPort->Read(batch, static_cast<int>(std::min<long long>(remaining, WaitSliceMs))) > 0)
+            DataAvailable(batch);
+        else if (FPort->ClosedByPeer())
+            break;
+    }
+    timedOut = !FDataReturned;
+    return true;
+}
+
+// Runs for each batch of received bytes.
+void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
+    FDataStream.insert(FDataStream.end(), batch.begin(), batch.end());
+    LogBytes('<', batch.data(), batch.size());
+
+    // Waiting for the prompt that lets the frame go out.
+    if (WaitForStarToSend && FDataToSendSize > 0 && !FWaitingToSendData) {
+        FWaitingToSendData = true;
+        if (!FDataStream.empty() && FDataStream.back() == LoggerPrompt) {
+            FDataStream.clear();
+            SendBytesSlowly(FOutputDataStream);
+            FWaitingToSendData = false;
+            FDataToSendSize = 0;
+        }
+    }
+
+    if (!FDataReturned && FDataReturnSize > 0 && !FWaitingToSendData) {
+        // A "?" among the first bytes (after prompts) is a refusal.
+        if (FCheckForQuestionMark && FQuestionMarksFound <= MaxXORRetries) {
+            bool refused = false;
+            for (size_t i = 0; i < FDataStream.size() && i < size_t(FStarLatency) + 1; ++i) {
+                if (FDataStream[i] == LoggerRefusal) {
+                    refused = true;
+                    break;
+                }
+                if (FDataStream[i] != LoggerPrompt) break;
+            }
+            if (refused) {
+                Delay(PromptPeriodMs);
+                if (FQuestionMarksFound >= MaxXORRetries - 1) {
+                    if (FDataReturnSize == 1) {
+                        FSendingCommandFailed = true;
+                        FDataReturned = true;
+                        Beep(1);
+                        return;
+                    }
+                    FCheckForQuestionMark = false;
+                } else {
+                    ++FQuestionMarksFound;
+                    FDataStream.clear();
+                    FPort->FlushInput();
+                    if (WaitForStarToSend)
+                        FDataToSendSize = static_cast<int>(FOutputDataStream.size());
+                    else
+                        SendBytesSlowly(FOutputDataStream);
+                }
+            }
+        }
+
+        const size_t size = FDataStream.size();
+        const size_t expected = static_cast<size_t>(FDataReturnSize);
+        size_t leadingStars = 0;
+        bool trailingStar = false;
+        if (FDataReturnSize >= 2 && size >= expected) {
+            while (leadingStars + 1 < size && FDataStream[leadingStars] == LoggerPrompt)
+                ++leadingStars;
+            if (WaitForTrailingStar) {
+                for (size_t i = leadingStars + expected - 1; i < size && !trailingStar; ++i)
+                    trailingStar = FDataStream[i] == LoggerPrompt;
+            }
+        }
+        const bool ok = !FSendingCommandFailed;
+        if ((FDataReturnSize >= 2 && size >= expected + leadingStars &&
+             (trailingStar || !WaitForTrailingStar) && ok) ||
+            (FDataReturnSize < 2 && size >= size_t(FStarLatency) + expected && ok) ||
+            (!FAccountForLeadingStars && size >= expected && ok))
+            FDataReturned = true;
+    }
+
+    if (FDataStream.size() > MaxDataStreamSize) {
+        FLastDataStream = std::move(FDataStream);
+        FDataStream.clear();
+    }
+}
+
+// ---- talk ------------------------------------------------------------------------
+
+int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, int ExpectedReturnSize) {
+    TBytes extra;
+    std::string error;
+    return Talk(COMOutput, COMInput, extra, ExpectedReturnSize, error, true, true);
+}
+
+int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& ExtraBytesStream,
+                             int ExpectedReturnSize, std::string& ErrorString,
+                             bool CheckForQuestionMarkError, bool AccountForLeadingStarsInData) {
+    try {
+        FCheckForQuestionMark = CheckForQuestionMarkError;
+        FAccountForLeadingStars = AccountForLeadingStarsInData;
+        return TalkAttempts(COMOutput, COMInput, ExtraBytesStream, ExpectedReturnSize,
+                            ErrorString);
+    } catch (const std::exception& e) {
+        Log(std::string("The talk function raised an exception.\r\n  The exception read:\r\n") +
+            e.what() + "\r\n");
+        ErrorString += e.what();
+        return crUnknown;
+    } catch (...) {
+        Log("The talk function raised an exception.\r\n  The exception read:\r\n\r\n");
+        return crUnknown;
+    }
+}
+
+int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
+                                     TBytes& ExtraBytesStream, int ExpectedReturnSize,
+                                     std::string& ErrorString) {
+    FXORFailures = 0;
+    FTimeOuts = 0;
+    FQuestionMarksFound = 0;
+    const int timeOutLimit = MaxXORRetries;
+    const size_t expected = static_cast<size_t>(std::max(ExpectedReturnSize, 0));
+    const std::string frameLine = "COMOutput=" + BinToHex(COMOutput);
+    LogLine(frameLine);
+    if (!UsePackets && !FPort) throw std::runtime_error("No port is attached to the logger link.");
+
+    bool succeeded = false;
+    while (FXORFailures <= MaxXORRetries && FTimeOuts <= timeOutLimit && !succeeded) {
+        COMInput.clear();
+        ExtraBytesStream.clear();
+        LogLine("  XORFailures=" + Num(FXORFailures));
+        LogLine("  TimeOuts=" + Num(FTimeOuts));
+
+        bool timedOut = false;
+        if (!UsePackets) {
+            FWaitingToSendData = false;
+            FSendingCommandFailed = false;
+            if (!FPort->IsOpen()) {
+                const TPortOpenResult opened = FPort->Open();
+                if (opened == poInUse) {
+                    ErrorString += FPort->LastError();
+                    return crPortAlreadyOpen;
+                }
+                if (opened != poOK) throw std::runtime_error(FPort->LastError());
+            }
+            FPort->SetRTS(true);
+            FDataReturned = false;
+            FLastDataStream = FDataStream;
+            FDataStream.clear();
+            FDataReturnSize = ExpectedReturnSize;
+            FOutputDataStream = COMOutput;
+            FDataToSendSize = 0;
+            FPort->FlushInput();
+            if (WaitForStarToSend) {
+                FDataToSendSize = static_cast<int>(COMOutput.size());
+                if (FXORFailures > 0) Beep(FXORFailures + 1);
+                if (FTimeOuts > 0) Beep(FTimeOuts + 1);
+            } else if (FInterCharacterDelay < 1) {
+                if (!FPort->Write(COMOutput) && !FPort->ClosedByPeer())
+                    throw std::runtime_error(FPort->LastError());
+                LogBytes('>', COMOutput.data(), COMOutput.size());
+            } else {
+                SendBytesSlowly(COMOutput);
+            }
+            if (!WaitForReply(static_cast<int>(std::lround(GlobalCOMTimeOut * 1000)), timedOut))
+                return crCancelled;
+        } else {
+            TBytes packetReply;
+            std::string diagnostics;
+            const int result =
+                TalkWithPackets(COMOutput, packetReply, ErrorString, diagnostics,
+                                ExpectedReturnSize == 1 ? 1 : ExpectedReturnSize + 1);
+            Log(diagnostics);
+            if (result == crCancelled) return crCancelled;
+            if (result != crOK) {
+                timedOut = true;
+                FTimeOuts = timeOutLimit;  // counted below: no further attempts
+            } else {
+                FLastDataStream = FDataStream;
+                FDataStream = packetReply;
+            }
+        }
+
+        if (timedOut) {
+            ++FTimeOuts;
+            LogLine("The TalkTalk( function timed out trying to communicate "
+                    " with the data logger. ");
+            continue;
+        }
+        LogLine("  DataStream=" + BinToHex(FDataStream));
+        LogLine("  DataStream.Size=" + Num(FDataStream.size()));
+        LogLine("  ExpectedReturnSize=" + Num(ExpectedReturnSize));
+        if (FDataStream.size() < expected) {
+            LogLine("  There was not enough data returned.");
+            ++FXORFailures;
+            continue;
+        }
+        COMInput.assign(FDataStream.begin(), FDataStream.begin() + expected);
+        ExtraBytesStream.assign(FDataStream.begin() + expected, FDataStream.end());
+        bool passed;
+        if (ExpectedReturnSize < 2) {
+            const size_t n = std::min<size_t>(FDataStream.size(), 8);
+            passed = !FSendingCommandFailed &&
+                     std::find(FDataStream.begin(), FDataStream.begin() + n, LoggerRefusal) ==
+                         FDataStream.begin() + n;
+        } else {
+            auto check = [&](int offset) {
+                std::string checked, received, calculated;
+                const bool ok = DataXORCheck(COMInput, checked, received, calculated);
+                LogLine(std::string(ok ? "  The input com stream passed the XOR checksum with"
+                                       : "  The input com stream failed the XOR checksum with") +
+                        " a offset of " + Num(offset) + ".  ");
+                LogLine("  DataStringChecked=" + checked);
+                LogLine("  DataStringChecksum=" + received);
+                LogLine("  CalculatedCheckSum=" + calculated);
+                return ok;
+            };
+            passed = check(0);
+            for (size_t k = 1; k <= 8 && !passed; ++k) {
+                if (FDataStream.size() < k + expected) {
+                    std::string offsets;
+                    for (size_t rest = k; rest <= 8; ++rest)
+                        offsets += (rest > k ? " " : "") + Num(rest);
+                    LogLine("The Follwing offsets were not checked because there "
+                            "was not enough data:" + offsets);
+                    break;
+                }
+                COMInput.assign(FDataStream.begin() + k, FDataStream.begin() + k + expected);
+                ExtraBytesStream.assign(FDataStream.begin() + k + expected, FDataStream.end());
+                passed = check(static_cast<int>(k));
+            }
+        }
+        if (passed) {
+            COMInput.insert(COMInput.end(), ExtraBytesStream.begin(), ExtraBytesStream.end());
+            succeeded = true;
+            LogLine("  COMInput=" + BinToHex(COMInput));
+            LogLine("  COMInput.Size=" + Num(COMInput.size()));
+            LogLine("  ExtraBytesStream=" + BinToHex(ExtraBytesStream));
+            LogLine("  ExtraBytesStream.Size=" + Num(ExtraBytesStream.size()));
+        } else {
+            ++FXORFailures;
+        }
+    }
+
+    int result = crOK;
+    if (FXORFailures > MaxXORRetries) {
+        const size_t n = std::min(FDataStream.size(), expected + 1);
+        COMInput.assign(FDataStream.begin(), FDataStream.begin() + n);
+        ExtraBytesStream.clear();
+        result = crXORFailed;
+        LogLine("Talk Result=crXORFailed");
+        ErrorString += frameLine + "\r\nTalk Result=crXORFailed\r\n";
+    } else if (FTimeOuts > timeOutLimit) {
+        result = crTimedOut;
+        COMInput.clear();
+        ExtraBytesStream.clear();
+        LogLine("Talk Result=crGlobalTimeout");
+        ErrorString += frameLine + "\r\nTalk Result=crGlobalTimeOut\r\n";
+        if (OnGlobalTimeOut) OnGlobalTimeOut();
+    } else {
+        LogLine("Talk Result=crOK");
+    }
+    if (OnTalkStatistics)
+        OnTalkStatistics(FXORFailures + FTimeOuts, FTimeOuts, FXORFailures, FQuestionMarksFound);
+    return result;
+}
+
+int TLoggerHWInterface::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,
+                                int ExpectedReturnSize) {
+    try {
+        if (!FPort) throw std::runtime_error("No port is attached to the logger link.");
+        TRawTalkSettings saved(WaitForStarToSend, WaitForTrailingStar, FCheckForQuestionMark,
+                               FAccountForLeadingStars);
+        COMInput.clear();
+        if (!FPort->IsOpen()) {
+            const TPortOpenResult opened = FPort->Open();
+            if (opened == poInUse) return crPortAlreadyOpen;
+            if (opened != poOK) throw std::runtime_error(FPort->LastError());
+        }
+        FLastDataStream = FDataStream;
+        FDataStream.clear();
+        FPort->FlushInput();
+        FDataReturnSize = ExpectedReturnSize;
+        FDataReturned = false;
+        FWaitingToSendData = false;
+        FDataToSendSize = 0;
+        FSendingCommandFailed = false;
+        FPort->SetRTS(true);
+        FPort->Write(COMOutput);
+        LogBytes('>', COMOutput.data(), COMOutput.size());
+        bool timedOut = false;
+        const bool completed = WaitForReply(TimeOutInms, timedOut);
+        COMInput = FDataStream;
+        if (!completed) return crCancelled;
+        return timedOut ? crTimedOut : crOK;
+    } catch (const std::exception& e) {
+        Log(std::string("The talk function raised an exception.\r\n  The exception read:\r\n") +
+            e.what() + "\r\n");
+        return crUnknown;
+    }
+}

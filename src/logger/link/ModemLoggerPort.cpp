@@ -1,0 +1,138 @@
+#include "logger/link/ModemLoggerPort.h"
+
+#include <chrono>
+#include <thread>
+
+#include "util/StringUtils.h"
+
+namespace {
+
+const char* const FinalReplies[] = {"CONNECT", "NO CARRIER", "BUSY", "NO DIALTONE",
+                                    "NO DIAL TONE", "NO ANSWER", "ERROR", "OK"};
+
+// The first complete line of `text` that is a final modem reply, or "".
+std::string FindFinalReply(const std::string& text) {
+    for (const std::string& line : SplitLines(text)) {
+        const std::string trimmed = Trim(line);
+        for (const char* reply : FinalReplies)
+            if (StartsText(reply, trimmed)) return trimmed;
+    }
+    return "";
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+TModemLoggerPort::TModemLoggerPort(std::unique_ptr<TLoggerPort> line) : FLine(std::move(line)) {}
+
+TModemLoggerPort::~TModemLoggerPort() = default;
+
+TPortOpenResult TModemLoggerPort::Open() {
+    if (!FLine->IsOpen()) {
+        const TPortOpenResult result = FLine->Open();
+        if (result != poOK) {
+            FLastError = FLine->LastError();
+            return result;
+        }
+        FLine->SetDTR(true);
+        FLine->SetRTS(true);
+    }
+    if (FState == mcsConnected) return poOK;
+    if (PhoneNumber.empty()) {
+        FLastError = "No telephone number to dial";
+        return poFailed;
+    }
+    return Dial(PhoneNumber) ? poOK : poFailed;
+}
+
+void TModemLoggerPort::Close() {
+    if (FState == mcsConnected) HangUp();
+    FLine->Close();
+    FState = mcsIdle;
+}
+
+bool TModemLoggerPort::IsOpen() const { return FLine->IsOpen() && FState == mcsConnected; }
+
+std::string TModemLoggerPort::Command(const std::string& text, int timeoutMs) {
+    FLine->FlushInput();
+    const std::string line = text + "\r";
+    if (!FLine->Write(reinterpret_cast<const uint8_t*>(line.data()), line.size())) return "";
+    TBytes received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && !CancelRequested) {
+        FLine->Read(received, 50);
+        const std::string reply =
+            FindFinalReply(std::string(received.begin(), received.end()));
+        if (!reply.empty()) return reply;
+        if (FLine->ClosedByPeer()) break;
+    }
+    return "";
+}
+
+bool TModemLoggerPort::Dial(const std::string& number) {
+    FLastReply.clear();
+    const int attempts = std::max(MaxDialAttempts, 1);
+    for (int attempt = 0; attempt < attempts && !CancelRequested; ++attempt) {
+        if (attempt > 0) {
+            for (int waited = 0; waited < DialRetryWaitSeconds * 1000 && !CancelRequested;
+                 waited += 50)
+                Sleep(50);
+        }
+        FState = mcsDialling;
+        if (!InitString.empty()) Command(InitString, 3000);
+        FLastReply = Command("ATDT" + number, ConnectTimeOutSeconds * 1000);
+        if (StartsText("CONNECT", FLastReply)) {
+            FState = mcsConnected;
+            FClosedReported = false;
+            if (OnConnected) OnConnected();
+            return true;
+        }
+    }
+    FState = mcsFailed;
+    if (CancelRequested) {
+        // Any key sent while dialling makes the modem drop the call attempt.
+        FLine->WriteByte('\r');
+        FLastReply = "Cancelled";
+    } else if (FLastReply.empty()) {
+        FLastReply = "No answer from the modem";
+    }
+    FLastError = "Dialling " + number + " failed: " + FLastReply;
+    if (OnFailed) OnFailed(FLastReply);
+    return false;
+}
+
+void TModemLoggerPort::HangUp() {
+    if (!FLine->IsOpen()) {
+        FState = mcsIdle;
+        return;
+    }
+    Sleep(EscapeGuardMs);
+    const uint8_t escape[] = {'+', '+', '+'};
+    FLine->Write(escape, sizeof escape);
+    Sleep(EscapeGuardMs);
+    Command("ATH", 3000);
+    FState = mcsIdle;
+}
+
+bool TModemLoggerPort::Write(const uint8_t* data, size_t size) {
+    if (FState != mcsConnected) return false;
+    return FLine->Write(data, size);
+}
+
+size_t TModemLoggerPort::Read(TBytes& out, int timeoutMs) {
+    const size_t n = FLine->Read(out, timeoutMs);
+    ClosedByPeer();
+    return n;
+}
+
+bool TModemLoggerPort::ClosedByPeer() const {
+    // The carrier dropping ends the call, on lines that report it.
+    const bool closed = FLine->ClosedByPeer() ||
+                        (FState == mcsConnected && FLine->CarrierDetect() == 0);
+    if (closed && !FClosedReported) {
+        FClosedReported = true;
+        if (OnPortClosed) OnPortClosed();
+    }
+    return closed;
+}

@@ -1,0 +1,59 @@
+#include "logger/link/ScriptedLoggerPort.h"
+
+#include <thread>
+
+TPortOpenResult TScriptedLoggerPort::Open() {
+    if (OpenResult != poOK) {
+        FLastError = OpenResult == poInUse ? "Port in use" : "Port could not be opened";
+        return OpenResult;
+    }
+    FOpen = true;
+    FClosedByPeer = false;
+    ++FOpenCount;
+    return poOK;
+}
+
+void TScriptedLoggerPort::FlushInput() {
+    FIncoming.clear();
+    ++FFlushCount;
+}
+
+bool TScriptedLoggerPort::Write(const uint8_t* data, size_t size) {
+    if (!FOpen) return false;
+    ++FWriteCalls;
+    FAllWritten.insert(FAllWritten.end(), data, data + size);
+    if (FCollecting.empty()) FFrames.emplace_back();
+    FCollecting.insert(FCollecting.end(), data, data + size);
+    FFrames.back() = FCollecting;
+    if (Responder) {
+        if (std::optional<TBytes> answer = Responder(FCollecting)) {
+            Feed(*answer);
+            FCollecting.clear();
+        }
+    }
+    return true;
+}
+
+size_t TScriptedLoggerPort::Read(TBytes& out, int timeoutMs) {
+    if (!FOpen) return 0;
+    if (FIncoming.empty() && timeoutMs > 0) {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        if (PromptPeriodMs > 0) {
+            const auto due = FLastPrompt + milliseconds(PromptPeriodMs);
+            if (due <= now + milliseconds(timeoutMs)) {
+                if (due > now) std::this_thread::sleep_until(due);
+                FLastPrompt = steady_clock::now();
+                FIncoming.push_back('*');
+            } else {
+                std::this_thread::sleep_for(milliseconds(timeoutMs));
+            }
+        } else {
+            std::this_thread::sleep_for(milliseconds(timeoutMs));
+        }
+    }
+    const size_t n = FIncoming.size();
+    out.insert(out.end(), FIncoming.begin(), FIncoming.end());
+    FIncoming.clear();
+    return n;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// An in-process port for tests: bytes written are collected and handed to a
+// responder, whose answer is queued as received bytes. When it is idle, the port
+// can send the logger's "*" prompt at a fixed period like a real logger does.
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "logger/link/LoggerPort.h"
+
+class TScriptedLoggerPort : public TLoggerPort {
+public:
+    // Called after every write with all bytes written since the last answer.
+    // Returning a value queues it as the answer and starts a new collection;
+    // returning nullopt keeps collecting (for frames sent one byte at a time).
+    using TResponder = std::function<std::optional<TBytes>(const TBytes& written)>;
+
+    explicit TScriptedLoggerPort(std::string name = "scripted") : FName(std::move(name)) {}
+
+    TPortOpenResult Open() override;
+    void Close() override { FOpen = false; }
+    bool IsOpen() const override { return FOpen; }
+    bool SetRTS(bool on) override { FRTS = on; return true; }
+    bool SetDTR(bool on) override { FDTR = on; return true; }
+    void FlushInput() override;
+    bool Write(const uint8_t* data, size_t size) override;
+    size_t Read(TBytes& out, int timeoutMs) override;
+    size_t BytesAvailable() override { return FIncoming.size(); }
+    bool ClosedByPeer() const override { return FClosedByPeer; }
+    std::string Name() const override { return FName; }
+
+    // Test controls.
+    TResponder Responder;
+    // Period of idle prompts in ms; 0 sends none.
+    int PromptPeriodMs = 0;
+    // What the next Open() reports.
+    TPortOpenResult OpenResult = poOK;
+    // Queues bytes as if the logger had sent them.
+    void Feed(const TBytes& bytes) { FIncoming.insert(FIncoming.end(), bytes.begin(), bytes.end()); }
+    void SetClosedByPeer(bool closed) { FClosedByPeer = closed; }
+
+    // Everything written since the port was made, and the frames (bytes written
+    // between two answers) that were answered or are being collected.
+    const TBytes& AllWritten() const { return FAllWritten; }
+    const std::vector<TBytes>& Frames() const { return FFrames; }
+    int OpenCount() const { return FOpenCount; }
+    int FlushCount() const { return FFlushCount; }
+    int WriteCalls() const { return FWriteCalls; }
+    bool RTS() const { return FRTS; }
+
+private:
+    std::string FName;
+    bool FOpen = false;
+    bool FRTS = false;
+    bool FDTR = false;
+    bool FClosedByPeer = false;
+    int FOpenCount = 0;
+    int FFlushCount = 0;
+    int FWriteCalls = 0;
+    std::deque<uint8_t> FIncoming;
+    TBytes FCollecting;
+    TBytes FAllWritten;
+    std::vector<TBytes> FFrames;
+    std::chrono::steady_clock::time_point FLastPrompt = std::chrono::steady_clock::now();
+};

@@ -1,0 +1,95 @@
+#include "logger/link/TcpLoggerPort.h"
+
+#include <QTcpSocket>
+
+TTcpLoggerPort::TTcpLoggerPort(std::string host, int port, int baud)
+    : FHost(std::move(host)), FPort(port) {
+    FBaudRate = baud;
+}
+
+TTcpLoggerPort::~TTcpLoggerPort() { Close(); }
+
+std::string TTcpLoggerPort::Name() const { return FHost + ":" + std::to_string(FPort); }
+
+TPortOpenResult TTcpLoggerPort::Open() {
+    if (IsOpen()) return poOK;
+    FClosedByPeer = false;
+    if (FPort <= 0 || FPort > 65535 || FHost.empty()) {
+        FLastError = "Invalid socket address \"" + Name() + "\"";
+        return poFailed;
+    }
+    FSocket = std::make_unique<QTcpSocket>();
+    FSocket->connectToHost(QString::fromStdString(FHost), static_cast<quint16>(FPort));
+    if (!FSocket->waitForConnected(ConnectTimeOutMs)) {
+        FLastError = Name() + ": " + FSocket->errorString().toStdString();
+        FSocket->abort();
+        FSocket.reset();
+        return poFailed;
+    }
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return poOK;
+}
+
+void TTcpLoggerPort::Close() {
+    if (FSocket) {
+        FSocket->abort();
+        FSocket.reset();
+    }
+}
+
+bool TTcpLoggerPort::IsOpen() const {
+    return FSocket && FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TTcpLoggerPort::CheckPeer() {
+    if (FClosedByPeer || !FSocket) return;
+    if (FSocket->state() != QAbstractSocket::ConnectedState ||
+        FSocket->error() == QAbstractSocket::RemoteHostClosedError) {
+        FClosedByPeer = true;
+        FLastError = Name() + ": connection closed by the remote end";
+        if (OnDisconnect) OnDisconnect();
+    }
+}
+
+void TTcpLoggerPort::FlushInput() {
+    if (!FSocket) return;
+    // Take in what is already on its way so that it is discarded too.
+    FSocket->waitForReadyRead(0);
+    FSocket->readAll();
+    CheckPeer();
+}
+
+bool TTcpLoggerPort::Write(const uint8_t* data, size_t size) {
+    if (!IsOpen()) {
+        CheckPeer();
+        return false;
+    }
+    if (FSocket->write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+        static_cast<qint64>(size)) {
+        FLastError = Name() + ": " + FSocket->errorString().toStdString();
+        return false;
+    }
+    while (FSocket->bytesToWrite() > 0) {
+        if (!FSocket->waitForBytesWritten(5000)) {
+            CheckPeer();
+            FLastError = Name() + ": " + FSocket->errorString().toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t TTcpLoggerPort::Read(TBytes& out, int timeoutMs) {
+    if (!FSocket) return 0;
+    if (FSocket->bytesAvailable() == 0 && !FClosedByPeer) {
+        if (!FSocket->waitForReadyRead(std::max(timeoutMs, 0))) CheckPeer();
+    }
+    const QByteArray bytes = FSocket->readAll();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return static_cast<size_t>(bytes.size());
+}
+
+size_t TTcpLoggerPort::BytesAvailable() {
+    if (!FSocket) return 0;
+    return static_cast<size_t>(FSocket->bytesAvailable());
+}
