@@ -1,0 +1,351 @@
+#include "tools/vestrel-sim/sim/SimScenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/IniFile.h"
+#include "util/NumberText.h"
+#include "util/StringUtils.h"
+
+namespace {
+
+void SetBit(uint8_t& b, int bit, bool on) {
+    if (on) b = uint8_t(b | (1u << bit));
+}
+
+// 0..127 battery byte from volts at the given full scale.
+uint8_t BatteryByte(double volts, double coef) {
+    long v = std::lround(volts / coef * 127.0);
+    return uint8_t(std::clamp<long>(v, 0, 127));
+}
+
+}  // namespace
+
+TSimScenario::TSimScenario() {
+    // Every channel gets a different, plausible daily curve.
+    for (int c = 1; c <= 25; ++c) {
+        TSimSignal& s = Signals[c];
+        s.Mean = 0.6 + 0.07 * ((c * 7) % 11);
+        s.Amplitude = 0.15 + 0.03 * (c % 5);
+        s.PeriodHours = (c % 3 == 0) ? 12.0 : 24.0;
+        s.Phase = 0.4 * c;
+        s.DriftPerDay = (c % 4 == 1) ? 0.002 : 0.0;
+        s.Noise = 0.004;
+    }
+}
+
+int TSimScenario::TotalChannels() const {
+    switch (Model) {
+        case TSimModel::GV: return 11;
+        case TSimModel::GZ: return 25;
+        default: return 8;
+    }
+}
+
+int TSimScenario::MaxRAM() const {
+    if (IsGen2()) return 0xFA00;         // three notepads fill 0xFA00-0xFFFF
+    return MemoryKB <= 32 ? 0x7F00 : 0xFE00;  // one notepad follows
+}
+
+int TSimScenario::NotepadCount() const { return IsGen2() ? 3 : 1; }
+
+int TSimScenario::DateMarkers() const {
+    if (!IsGen2()) return 5;
+    return (MajorVersion > 4 || (MajorVersion == 4 && MinorVersion > 1)) ? 6 : 5;
+}
+
+TBytes TSimScenario::BuildHeader() const {
+    TBytes h(160, 0);
+    const bool gen2 = IsGen2();
+    const int total = TotalChannels();
+    h[0] = uint8_t(UnitNumber);
+    for (int i = 0; i < 11; ++i)
+        h[1 + i] = i < int(Description.size()) ? uint8_t(Description[i]) : uint8_t(' ');
+
+    bool anyAnalog = false;
+    for (int c : Channels) anyAnalog |= (c >= 1 && c <= total);
+    std::array<bool, 9> accum{};
+    for (int a : Accumulators)
+        if (a >= 1 && a <= 7) accum[a] = true;
+    if (StrobeBytes == 2) accum[8] = true;
+    if (StrobeBytes == 4) accum[6] = accum[7] = accum[8] = true;
+    bool anyAccum = false;
+    for (int a = 1; a <= 8; ++a) anyAccum |= accum[a];
+    const bool parallels = Parallels || Multiplexed;
+
+    uint8_t& f = h[16];
+    SetBit(f, 0, anyAnalog);
+    SetBit(f, 1, anyAccum);
+    SetBit(f, 2, StrobeBytes > 0);
+    SetBit(f, 3, StrobeBytes > 0);
+    SetBit(f, 4, parallels);
+    SetBit(f, 5, Exception);
+    SetBit(f, 7, StopOnMemFull);
+    SetBit(h[17], 7, Multiplexed);
+    h[18] = uint8_t(SampleRateSec / 3600);
+    h[19] = uint8_t(SampleRateSec / 60 % 60);
+    h[20] = uint8_t(SampleRateSec % 60);
+
+    uint8_t& src = h[21];
+    SetBit(src, 0, Exception);
+    SetBit(src, 3, Minimum);
+    SetBit(src, 4, Maximum);
+    SetBit(src, 5, Average);
+    if (Model == TSimModel::KB16) src |= 0xC0;
+    if (Model == TSimModel::GV) src |= 0x40;
+    if (Model == TSimModel::GZ) src |= 0x80;
+
+    for (int c : ExceptionChannels) {
+        if (!Exception || c < 1 || c > total) continue;
+        if (c <= 8) SetBit(h[22], c - 1, true);
+        else if (gen2 && c <= 16) SetBit(h[100], c - 9, true);
+        else if (gen2 && c <= 24) SetBit(h[101], c - 17, true);
+        else if (gen2) SetBit(h[102], 0, true);
+    }
+    h[23] = uint8_t((ExceptionMode & 3) | (DoublePrecision ? 0x80 : 0));
+    if (gen2) {
+        h[24] = uint8_t(ExceptionValue >> 8 & 0x7F);
+        h[64] = uint8_t(ExceptionValue & 0xFF);
+        h[25] = uint8_t(ExceptionWindow >> 8 & 0x7F);
+    } else {
+        h[24] = uint8_t(ExceptionValue);
+        h[25] = uint8_t(ExceptionWindow);
+    }
+    for (int c : FiveVolt)
+        if (c >= 1 && c <= 8) SetBit(h[26], c - 1, true);
+    for (int c : Channels) {
+        if (c < 1 || c > total) continue;
+        if (c <= 8) SetBit(h[27], c - 1, true);
+        else if (c <= 16) SetBit(h[103], c - 9, true);
+        else if (c <= 24) SetBit(h[104], c - 17, true);
+        else SetBit(h[105], 0, true);
+    }
+    for (int a = 1; a <= 8; ++a) SetBit(h[28], a - 1, accum[a]);
+    SetBit(h[29], 0, true);
+    SetBit(h[29], 4, StrobeBytes == 4);
+    SetBit(h[30], 5, Multiplexed);
+    h[31] = uint8_t(MaxRAM() / 256 - 1);
+    h[42] = BatteryByte(MainBattery, 11.34);
+    h[43] = BatteryByte(AuxBattery, 15.45);
+
+    auto put16 = [&h](int at, int v) {
+        h[at] = uint8_t(v >> 8 & 0xFF);
+        h[at + 1] = uint8_t(v & 0xFF);
+    };
+    int every = std::max(1, SummaryEvery);
+    put16(80, Minimum ? SummaryDelay : 0);
+    put16(82, Minimum ? every : 0);
+    put16(84, Maximum ? SummaryDelay : 0);
+    put16(86, Maximum ? every : 0);
+    put16(88, Average ? SummaryDelay : 0);
+    put16(90, Average ? every : 0);
+    if (gen2) {
+        h[154] = uint8_t(ReleaseVersion & 0xFF);
+        h[155] = uint8_t((ReleaseVersion >> 8 & 0xF0) | (MajorVersion & 0x0F));
+        h[156] = uint8_t((ReleaseVersion >> 4 & 0xF0) | (MinorVersion & 0x0F));
+        h[157] = uint8_t(Sectors);
+    } else {
+        h[157] = 40;  // firmware 4.0
+    }
+    return h;
+}
+
+namespace {
+
+std::vector<int> ParseList(const std::string& key, const std::string& value) {
+    std::vector<int> out;
+    std::string item;
+    std::stringstream ss(value);
+    while (std::getline(ss, item, ',')) {
+        item = Trim(item);
+        if (item.empty()) continue;
+        int n = 0;
+        if (!TryStrToInt(item, n)) throw std::runtime_error(key + ": '" + item + "' is not a number");
+        out.push_back(n);
+    }
+    return out;
+}
+
+int ToInt(const std::string& key, const std::string& value, int lo, int hi) {
+    int n = 0;
+    if (!TryStrToInt(value, n) || n < lo || n > hi)
+        throw std::runtime_error(key + ": '" + value + "' is not a number from " +
+                                 std::to_string(lo) + " to " + std::to_string(hi));
+    return n;
+}
+
+double ToFloat(const std::string& key, const std::string& value) {
+    double d = 0;
+    if (!TryStrToFloat(value, d) || !std::isfinite(d))
+        throw std::runtime_error(key + ": '" + value + "' is not a number");
+    return d;
+}
+
+bool ToBool(const std::string& key, const std::string& value) {
+    std::string v = LowerCase(Trim(value));
+    if (v == "1" || v == "yes" || v == "true" || v == "on") return true;
+    if (v == "0" || v == "no" || v == "false" || v == "off") return false;
+    throw std::runtime_error(key + ": '" + value + "' is not 1 or 0");
+}
+
+int64_t ToTime(const std::string& key, const std::string& value) {
+    int64_t s = 0;
+    if (!SimParseTime(value, s))
+        throw std::runtime_error(key + ": '" + value + "' is not a date YYYY-MM-DD [hh:mm:ss]");
+    return s;
+}
+
+int ToRate(const std::string& key, const std::string& value) {
+    int h = 0, m = 0, s = 0;
+    std::string v = Trim(value);
+    if (v.find(':') != std::string::npos) {
+        if (!TryParseHMS(v, h, m, s) || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
+            throw std::runtime_error(key + ": '" + value + "' is not a rate hh:mm:ss");
+        int r = h * 3600 + m * 60 + s;
+        if (r <= 0) throw std::runtime_error(key + ": the rate must be above 0");
+        return r;
+    }
+    return ToInt(key, v, 1, 86399);
+}
+
+}  // namespace
+
+void SetScenarioOption(TSimScenario& sc, const std::string& rawKey, const std::string& value) {
+    const std::string key = LowerCase(Trim(rawKey));
+    const std::string v = Trim(value);
+    if (key == "model") {
+        std::string m = UpperCase(v);
+        if (m == "KB16") sc.Model = TSimModel::KB16;
+        else if (m == "GV") sc.Model = TSimModel::GV;
+        else if (m == "GZ") sc.Model = TSimModel::GZ;
+        else throw std::runtime_error("Model: '" + value + "' is not KB16, GV or GZ");
+    } else if (key == "memory") {
+        sc.MemoryKB = ToInt(rawKey, v, 32, 64);
+        if (sc.MemoryKB != 32 && sc.MemoryKB != 64)
+            throw std::runtime_error("Memory: a KB16 has 32 or 64 KB");
+    } else if (key == "sectors") sc.Sectors = ToInt(rawKey, v, 2, 64);
+    else if (key == "firmware") {
+        int maj = 0, min = 0;
+        if (std::sscanf(v.c_str(), "%d.%d", &maj, &min) != 2 || maj < 0 || maj > 15 || min < 0 ||
+            min > 15)
+            throw std::runtime_error("Firmware: '" + value + "' is not major.minor (0-15 each)");
+        sc.MajorVersion = maj;
+        sc.MinorVersion = min;
+    } else if (key == "release") sc.ReleaseVersion = ToInt(rawKey, v, 0, 4095);
+    else if (key == "unit") sc.UnitNumber = ToInt(rawKey, v, 0, 255);
+    else if (key == "description") sc.Description = v.substr(0, 11);
+    else if (key == "mainbattery") sc.MainBattery = ToFloat(rawKey, v);
+    else if (key == "auxbattery") sc.AuxBattery = ToFloat(rawKey, v);
+    else if (key == "notepad") {
+        TBytes b;
+        if (!HexToBin(v, b) || b.size() > 1536)
+            throw std::runtime_error("Notepad: hex digit pairs, at most 1536 bytes");
+        sc.Notepad = v;
+    } else if (key == "rate") sc.SampleRateSec = ToRate(rawKey, v);
+    else if (key == "start") sc.Start = ToTime(rawKey, v);
+    else if (key == "clock") sc.Clock = ToTime(rawKey, v);
+    else if (key == "days") {
+        sc.Days = ToFloat(rawKey, v);
+        if (sc.Days < 0 || sc.Days > 3660) throw std::runtime_error("Days: 0 to 3660");
+    } else if (key == "channels") sc.Channels = ParseList(rawKey, v);
+    else if (key == "fivevolt") sc.FiveVolt = ParseList(rawKey, v);
+    else if (key == "double") sc.DoublePrecision = ToBool(rawKey, v);
+    else if (key == "accumulators") sc.Accumulators = ParseList(rawKey, v);
+    else if (key == "strobe") {
+        sc.StrobeBytes = ToInt(rawKey, v, 0, 4);
+        if (sc.StrobeBytes == 3) throw std::runtime_error("Strobe: 0, 1, 2 or 4 bytes");
+    } else if (key == "parallels") sc.Parallels = ToBool(rawKey, v);
+    else if (key == "multiplexed") sc.Multiplexed = ToBool(rawKey, v);
+    else if (key == "exception") sc.Exception = ToBool(rawKey, v);
+    else if (key == "exceptionchannels") sc.ExceptionChannels = ParseList(rawKey, v);
+    else if (key == "exceptionmode") sc.ExceptionMode = ToInt(rawKey, v, 0, 3);
+    else if (key == "exceptionvalue") sc.ExceptionValue = ToInt(rawKey, v, 0, 127);
+    else if (key == "exceptionwindow") sc.ExceptionWindow = ToInt(rawKey, v, 0, 127);
+    else if (key == "minimum") sc.Minimum = ToBool(rawKey, v);
+    else if (key == "maximum") sc.Maximum = ToBool(rawKey, v);
+    else if (key == "average") sc.Average = ToBool(rawKey, v);
+    else if (key == "summaryevery") sc.SummaryEvery = ToInt(rawKey, v, 1, 65535);
+    else if (key == "summarydelay") sc.SummaryDelay = ToInt(rawKey, v, 0, 65535);
+    else if (key == "stoponmemfull") sc.StopOnMemFull = ToBool(rawKey, v);
+    else if (key == "outage") {
+        // "YYYY-MM-DD hh:mm:ss,minutes"
+        size_t comma = v.rfind(',');
+        if (comma == std::string::npos)
+            throw std::runtime_error("Outage: 'YYYY-MM-DD hh:mm:ss,minutes'");
+        TSimOutage o;
+        o.Start = ToTime(rawKey, v.substr(0, comma));
+        o.Minutes = ToInt(rawKey, Trim(v.substr(comma + 1)), 1, 60 * 24 * 30);
+        sc.Outages.push_back(o);
+    } else if (key == "randomoutages") sc.RandomOutages = ToInt(rawKey, v, 0, 1000);
+    else if (key == "seed") sc.Seed = uint32_t(ToInt(rawKey, v, 0, 2147483647));
+    else if (StartsText("signal", key)) {
+        // SignalN=mean,amplitude,periodHours[,driftPerDay[,noise[,phase]]]
+        int n = 0;
+        if (!TryStrToInt(key.substr(6), n) || n < 1 || n > 25)
+            throw std::runtime_error(rawKey + ": channel number 1-25 expected");
+        std::vector<double> f;
+        std::string item;
+        std::stringstream ss(v);
+        while (std::getline(ss, item, ',')) f.push_back(ToFloat(rawKey, item));
+        if (f.size() < 3 || f.size() > 6 || f[2] <= 0)
+            throw std::runtime_error(rawKey + ": mean,amplitude,periodHours[,drift[,noise[,phase]]]");
+        TSimSignal& s = sc.Signals[n];
+        s.Mean = f[0];
+        s.Amplitude = f[1];
+        s.PeriodHours = f[2];
+        if (f.size() > 3) s.DriftPerDay = f[3];
+        if (f.size() > 4) s.Noise = f[4];
+        if (f.size() > 5) s.Phase = f[5];
+    } else {
+        throw std::runtime_error("unknown scenario key '" + rawKey + "'");
+    }
+}
+
+TSimScenario ScenarioFromIni(const std::string& text) {
+    TIniFile ini;
+    ini.LoadFromText(text);
+    TSimScenario sc;
+    for (const std::string& section : ini.ReadSections()) {
+        for (const std::string& key : ini.ReadSection(section)) {
+            const std::string* value = ini.FindValue(section, key);
+            if (!value) continue;
+            try {
+                SetScenarioOption(sc, key, *value);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error("[" + section + "] " + e.what());
+            }
+        }
+    }
+    return sc;
+}
+
+std::string ScenarioKeysHelp() {
+    return
+        "  Model=KB16|GV|GZ          logger board (8, 11 or 25 analog channels)\n"
+        "  Memory=32|64              KB16 memory in KB\n"
+        "  Sectors=N                 GV/GZ: 64 KB flash sectors (2-64, data in 1..N-1)\n"
+        "  Firmware=4.2 Release=N    GV/GZ firmware version (above 4.1: year in stamps)\n"
+        "  Unit=N Description=TEXT   logger number and 11-character description\n"
+        "  MainBattery=V AuxBattery=V\n"
+        "  Notepad=HEX               initial notepad bytes (512 per block)\n"
+        "  Rate=hh:mm:ss|seconds     sample rate\n"
+        "  Start=YYYY-MM-DD[ hh:mm:ss]  first record (default: Days before Clock)\n"
+        "  Clock=YYYY-MM-DD[ hh:mm:ss]  logger clock at start-up (default: now)\n"
+        "  Days=D                    history recorded before the clock time\n"
+        "  Channels=1,2,3            active analog channels; FiveVolt=1,3 on the 5 V range\n"
+        "  Double=1                  double precision (two bytes per reading)\n"
+        "  Accumulators=1,2          active accumulators 1-7\n"
+        "  Strobe=0|1|2|4            strobe counter bytes\n"
+        "  Parallels=1               record the parallel inputs\n"
+        "  Multiplexed=1             two banks per wake-up (channels 9-16 in bank 2)\n"
+        "  Exception=1 ExceptionChannels=1 ExceptionMode=0-3 ExceptionValue=0-127\n"
+        "      ExceptionWindow=0-127 exception recording instead of timed\n"
+        "  Minimum=1 Maximum=1 Average=1 SummaryEvery=N SummaryDelay=N  summaries\n"
+        "  StopOnMemFull=1           stop when memory is full (else the ring wraps)\n"
+        "  Outage=YYYY-MM-DD hh:mm:ss,minutes  a power interruption (repeatable)\n"
+        "  RandomOutages=N Seed=N    random power interruptions in the history\n"
+        "  SignalN=mean,amplitude,periodHours[,driftPerDay[,noise[,phase]]]  volts\n";
+}
