@@ -1,0 +1,110 @@
+#include "projects/UnpackProjectUnit.h"
+
+#include "projects/PackedProjectArchive.h"
+#include "util/FileUtils.h"
+
+namespace {
+
+void Report(const TProjectHooks& hooks, const std::string& message) {
+    if (hooks.DisplayError) hooks.DisplayError(message);
+}
+
+std::string LastComponent(std::string folder) {
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    const size_t sep = folder.find_last_of("/\\");
+    return sep == std::string::npos ? folder : folder.substr(sep + 1);
+}
+
+}  // namespace
+
+bool PackProject(const std::string& projectName, const std::string& projectFolder,
+                 const TProjectEnvironment& env, const TProjectHooks& hooks,
+                 const std::function<bool(const TPackDialog&, std::string&)>& chooseFile) {
+    const fs::path folder = PathFromStored(projectFolder);
+    std::error_code ec;
+    // A settings list left by older versions; its values are not carried.
+    fs::remove(folder / "RegValues.txt", ec);
+    fs::create_directory(env.PackedProjectsFolder(), ec);
+
+    TPackDialog dialog;
+    dialog.InitialFolder = env.PackedProjectsFolder();
+    dialog.ProposedName = LastComponent(projectFolder);
+    if (!fs::is_directory(folder, ec)) {
+        Report(hooks, "The directory " + projectFolder + " does not exist");
+        return false;
+    }
+    std::string chosen;
+    if (!chooseFile || !chooseFile(dialog, chosen) || chosen.empty()) return false;
+    try {
+        WritePackedProject(folder, PathFromStored(chosen));
+    } catch (const std::exception& e) {
+        Report(hooks, e.what());
+        return false;
+    }
+    return true;
+}
+
+std::string ProposedProjectName(const std::string& packedProjectFile) {
+    const std::string name = ExtractFileName(packedProjectFile);
+    return name.substr(0, name.find('.'));
+}
+
+std::string ProposedProjectFolder(const TProjectEnvironment& env, const std::string& projectName) {
+    return (env.OneLogFolder / projectName).string();
+}
+
+std::string ReplaceLastFolderComponent(const std::string& folderText, const std::string& name) {
+    const size_t sep = folderText.find_last_of("/\\");
+    if (sep == std::string::npos) return name;
+    return folderText.substr(0, sep + 1) + name;
+}
+
+TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedProjectFile,
+                            const std::string& projectName, const std::string& projectFolder) {
+    TUnpackResult result;
+    const TProjectEnvironment& env = manager.Environment();
+    const TProjectHooks& hooks = manager.Hooks();
+    const fs::path folder = PathFromStored(projectFolder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        if (!hooks.Confirm || !hooks.Confirm("The directory " + projectFolder +
+                                             " does not exist would you like to create it?")) {
+            result.Cancelled = true;
+            return result;
+        }
+        fs::create_directory(folder, ec);
+        if (ec || !fs::is_directory(folder, ec)) {
+            Report(hooks, "There was an error trying to create " + projectFolder);
+            return result;
+        }
+    }
+    try {
+        ExtractPackedProject(PathFromStored(packedProjectFile), folder);
+        if (fs::exists(folder / "RegValues.txt", ec)) {
+            const fs::path settings = folder / (projectName + ".ini");
+            if (!fs::exists(settings, ec)) WriteFileAtomic(settings, std::string_view());
+        }
+        RegisterProject(env.ProjectsIniPath(), projectName, projectFolder);
+    } catch (const std::exception& e) {
+        Report(hooks, e.what());
+        return result;
+    }
+
+    manager.UnpackingProject = true;
+    result.Activation = manager.ChangeActiveProject(projectName, projectFolder);
+    manager.UnpackingProject = false;
+    result.ShowProjectOptions = env.Edition == peFull;
+
+    const fs::path sample = env.SamplesFolder() / "2.5VOLT.sen";
+    const fs::path target = folder / "SEN" / "2.5VOLT.sen";
+    if (!fs::exists(target, ec) && fs::exists(sample, ec)) {
+        try {
+            fs::create_directories(target.parent_path(), ec);
+            CopyFileAtomic(sample, target);
+        } catch (const std::exception&) {
+            // A failed copy is ignored: the project works without the sample.
+        }
+    }
+    result.Done = true;
+    return result;
+}

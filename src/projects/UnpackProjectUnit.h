@@ -1,0 +1,51 @@
+#pragma once
+// Packing the active (or a listed) project into a ".ppf" file and unpacking one
+// into a new folder that becomes the active project.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "projects/ProjectUnit.h"
+
+namespace fs = std::filesystem;
+
+// The pack save dialog: filter, extension, initial folder and proposed name.
+struct TPackDialog {
+    std::string Filter = "Packed Project Files (*.ppf)|*.ppf|All Files (*.*)|*.*";
+    std::string DefaultExt = "ppf";
+    fs::path InitialFolder;    // <1log>/PackedProjects
+    std::string ProposedName;  // the project folder's last component
+};
+
+// Packs `projectFolder`: removes its "RegValues.txt", creates the packed-projects
+// folder, checks the folder exists ("The directory <folder> does not exist" through
+// DisplayError), asks `chooseFile` for the archive (false: cancelled) and writes it.
+// False when cancelled or failed (failures reported through DisplayError).
+bool PackProject(const std::string& projectName, const std::string& projectFolder,
+                 const TProjectEnvironment& env, const TProjectHooks& hooks,
+                 const std::function<bool(const TPackDialog& dialog, std::string& chosen)>&
+                     chooseFile);
+
+// The unpack window's proposals: the name is the file name without folder up to
+// its first "." ("Site.2024.ppf" -> "Site"); the folder is <1log>/<name>.
+std::string ProposedProjectName(const std::string& packedProjectFile);
+std::string ProposedProjectFolder(const TProjectEnvironment& env, const std::string& projectName);
+// Editing the name field: the folder text up to and including its last separator
+// followed by the name.
+std::string ReplaceLastFolderComponent(const std::string& folderText, const std::string& name);
+
+struct TUnpackResult {
+    bool Done = false;
+    bool Cancelled = false;          // the user declined to create the folder
+    bool ShowProjectOptions = false; // full edition: the window shows the options window
+    TActivationResult Activation;
+};
+
+// "Ok" of the unpack window: creates the folder (one level, after confirmation),
+// extracts the archive (refusing it whole when an entry would land outside the
+// folder), creates an empty settings file for archives of older versions,
+// registers the project, activates it and copies the sample sensor 2.5VOLT.sen.
+// Failures are reported through DisplayError.
+TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedProjectFile,
+                            const std::string& projectName, const std::string& projectFolder);
