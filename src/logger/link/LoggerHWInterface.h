@@ -152,6 +152,9 @@ public:
     double AveragePacketLatency() const;
     double MaxPacketLatencyDeviation() const;
     void ClearPacketData();
+    // Shortest wait for a packet answer in ms (the adaptive time-out is the mean
+    // latency plus its spread, which is near 0 on a fast link).
+    int MinPacketTimeOut = 250;
     int PacketID() const { return FPacketID; }
     void SetPacketID(int id) { FPacketID = id; }
     // Round-trip times in seconds, slots 1-10 (index 0 unused), -1 when empty.

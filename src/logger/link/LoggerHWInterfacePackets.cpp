@@ -2,6 +2,7 @@
 // project asks for packets) every talk attempt travels wrapped in a packet that
 // carries an ID, the baud rate for the far end, the reply length and a CRC.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -160,8 +161,12 @@ int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInpu
         TBytes packet = COMOutput;
         MakePacket(FPacketID, uint8_t(ExpectedReturnSize), baud, packet);
         FPacketIDStartTimes[FPacketID] = SecondsNow();
-        const int timeOutMs = static_cast<int>(std::nearbyint(AveragePacketLatency() * 1000)) +
-                              static_cast<int>(std::nearbyint(MaxPacketLatencyDeviation() * 1000));
+        // On a fast link the measured latency rounds to a few milliseconds or none:
+        // never wait less than MinPacketTimeOut.
+        const int timeOutMs = std::max(
+            MinPacketTimeOut,
+            static_cast<int>(std::nearbyint(AveragePacketLatency() * 1000)) +
+                static_cast<int>(std::nearbyint(MaxPacketLatencyDeviation() * 1000)));
         if (LogDiagnostics)
             DiagnosticsString += PadLeft(std::to_string(firstPacketID), 3) +
                                  PadLeft(std::to_string(FPacketID), 3) +
