@@ -24,7 +24,8 @@ bool PackProject(const std::string& projectName, const std::string& projectFolde
     std::error_code ec;
     // A settings list left by older versions; its values are not carried.
     fs::remove(folder / "RegValues.txt", ec);
-    fs::create_directory(env.PackedProjectsFolder(), ec);
+    // The home-based 1log folder may not exist yet on a new system.
+    fs::create_directories(env.PackedProjectsFolder(), ec);
 
     TPackDialog dialog;
     dialog.InitialFolder = env.PackedProjectsFolder();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "util/FileUtils.h"
@@ -33,6 +34,13 @@ public:
         std::filesystem::create_directories(p.parent_path());
         WriteFileAtomic(p, content);
         return p;
+    }
+
+    // An empty file, written without the safe-write flush (fast for many files).
+    void Touch(const std::string& rel) const {
+        const auto p = FPath / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary);
     }
 
 private:
