@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "logger/records/LoggerClock.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/IniFile.h"
 #include "util/NumberText.h"
@@ -52,27 +53,25 @@ int64_t TSimLogger::ClockNow() const {
 int TSimLogger::NotepadAddress() const { return ((FHeader[31] + 1) % 256) * 256; }
 
 TBytes TSimLogger::ReadClock() const {
-    int64_t now = ClockNow();
-    TSimDate d = SimSplit(now);
-    TSimDate n = SimSplit(FRecorder.Recording() ? std::max(FRecorder.NextRecordTime(), now) : now);
-    return {uint8_t(d.Year % 100), uint8_t(d.Month), uint8_t(d.Day), uint8_t(SimDayOfWeek(now)),
-            uint8_t(n.Hour),       uint8_t(d.Hour),  uint8_t(n.Min), uint8_t(d.Min),
-            uint8_t(n.Sec),        uint8_t(d.Sec)};
+    const int64_t now = ClockNow();
+    const int64_t next = FRecorder.Recording() ? std::max(FRecorder.NextRecordTime(), now) : now;
+    TKB16DateTime c = MakeKB16DateTime(SimSecondsToDateTime(now), SimSecondsToDateTime(next));
+    c.DayOfWeek = uint8_t(SimDayOfWeek(now));
+    return TBytes(c.Bytes(), c.Bytes() + TKB16DateTime::Size);
 }
 
-bool TSimLogger::WriteClock(const uint8_t* c) {
-    int year = 2000 + c[0], month = c[1], day = c[2];
-    int hour = c[5], min = c[7], sec = c[9];
-    TDateTime date;
-    if (c[0] > 99 || !TryEncodeDate(year, month, day, date) || hour > 23 || min > 59 || sec > 59)
-        return false;
-    int64_t now = SimJoin(year, month, day, hour, min, sec);
+bool TSimLogger::WriteClock(const uint8_t* bytes) {
+    TKB16DateTime c;
+    std::copy_n(bytes, TKB16DateTime::Size, c.Bytes());
+    TDateTime when;
+    if (!KB16DateTimeToDateTime(c, when) || c.Hour > 23) return false;
+    const int64_t now = SimSecondsFromDateTime(when);
     FClockBase = now;
     FClockSetAt = FSimNow;
     // Setting the clock starts a new recording at the next-recording time.
     int64_t first = now;
-    if (c[4] <= 23 && c[6] <= 59 && c[8] <= 59) {
-        first = SimMidnight(now) + c[4] * 3600 + c[6] * 60 + c[8];
+    if (c.NextRecHour <= 23 && c.NextRecMin <= 59 && c.NextRecSec <= 59) {
+        first = SimMidnight(now) + c.NextRecHour * 3600 + c.NextRecMin * 60 + c.NextRecSec;
         if (first < now) first += SimSecsPerDay;
     }
     FRecorder.Restart(FHeader, first);

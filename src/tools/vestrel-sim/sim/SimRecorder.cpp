@@ -57,8 +57,9 @@ TSimConfig TSimConfig::FromHeader(const TBytes& h, TSimModel model) {
     c.Mux = (h[30] >> 5) >= 1 && !Bit(h[16], 6) && c.Parallels;
     c.Exception = ((h[16] >> 5) & 3) == 1;
     c.ExceptionMode = h[23] & 3;
-    c.ExceptionValue = c.Gen2 ? (h[24] << 8 | h[64]) : h[24];
-    c.ExceptionWindow = h[25];
+    c.ExceptionValue = h[24] << 8 | h[64];
+    // Byte 65 holds the start sector on GV/GZ, so their window has no low byte.
+    c.ExceptionWindow = h[25] << 8 | (c.Gen2 ? 0 : h[65]);
     c.Rate = h[18] * 3600 + h[19] * 60 + h[20];
     if (c.Rate <= 0 || c.Rate > 86400) c.Rate = 86400;
     for (int k = 0; k < 3; ++k) {

@@ -6,23 +6,11 @@
 #include <stdexcept>
 
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "logger/records/LoggerHeader.h"
 #include "util/IniFile.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
-namespace {
-
-void SetBit(uint8_t& b, int bit, bool on) {
-    if (on) b = uint8_t(b | (1u << bit));
-}
-
-// 0..127 battery byte from volts at the given full scale.
-uint8_t BatteryByte(double volts, double coef) {
-    long v = std::lround(volts / coef * 127.0);
-    return uint8_t(std::clamp<long>(v, 0, 127));
-}
-
-}  // namespace
 
 TSimScenario::TSimScenario() {
     // Every channel gets a different, plausible daily curve.
@@ -57,100 +45,69 @@ int TSimScenario::DateMarkers() const {
     return (MajorVersion > 4 || (MajorVersion == 4 && MinorVersion > 1)) ? 6 : 5;
 }
 
-TBytes TSimScenario::BuildHeader() const {
-    TBytes h(160, 0);
-    const bool gen2 = IsGen2();
+TDecodedLoggerHeader TSimScenario::DecodedHeader() const {
+    TDecodedLoggerHeader d;
     const int total = TotalChannels();
-    h[0] = uint8_t(UnitNumber);
-    for (int i = 0; i < 11; ++i)
-        h[1 + i] = i < int(Description.size()) ? uint8_t(Description[i]) : uint8_t(' ');
-
-    bool anyAnalog = false;
-    for (int c : Channels) anyAnalog |= (c >= 1 && c <= total);
-    std::array<bool, 9> accum{};
-    for (int a : Accumulators)
-        if (a >= 1 && a <= 7) accum[a] = true;
-    if (StrobeBytes == 2) accum[8] = true;
-    if (StrobeBytes == 4) accum[6] = accum[7] = accum[8] = true;
-    bool anyAccum = false;
-    for (int a = 1; a <= 8; ++a) anyAccum |= accum[a];
-    const bool parallels = Parallels || Multiplexed;
-
-    uint8_t& f = h[16];
-    SetBit(f, 0, anyAnalog);
-    SetBit(f, 1, anyAccum);
-    SetBit(f, 2, StrobeBytes > 0);
-    SetBit(f, 3, StrobeBytes > 0);
-    SetBit(f, 4, parallels);
-    SetBit(f, 5, Exception);
-    SetBit(f, 7, StopOnMemFull);
-    SetBit(h[17], 7, Multiplexed);
-    h[18] = uint8_t(SampleRateSec / 3600);
-    h[19] = uint8_t(SampleRateSec / 60 % 60);
-    h[20] = uint8_t(SampleRateSec % 60);
-
-    uint8_t& src = h[21];
-    SetBit(src, 0, Exception);
-    SetBit(src, 3, Minimum);
-    SetBit(src, 4, Maximum);
-    SetBit(src, 5, Average);
-    if (Model == TSimModel::KB16) src |= 0xC0;
-    if (Model == TSimModel::GV) src |= 0x40;
-    if (Model == TSimModel::GZ) src |= 0x80;
-
-    for (int c : ExceptionChannels) {
-        if (!Exception || c < 1 || c > total) continue;
-        if (c <= 8) SetBit(h[22], c - 1, true);
-        else if (gen2 && c <= 16) SetBit(h[100], c - 9, true);
-        else if (gen2 && c <= 24) SetBit(h[101], c - 17, true);
-        else if (gen2) SetBit(h[102], 0, true);
-    }
-    h[23] = uint8_t((ExceptionMode & 3) | (DoublePrecision ? 0x80 : 0));
-    if (gen2) {
-        h[24] = uint8_t(ExceptionValue >> 8 & 0x7F);
-        h[64] = uint8_t(ExceptionValue & 0xFF);
-        h[25] = uint8_t(ExceptionWindow >> 8 & 0x7F);
-    } else {
-        h[24] = uint8_t(ExceptionValue);
-        h[25] = uint8_t(ExceptionWindow);
-    }
+    d.IsKB16 = Model == TSimModel::KB16;
+    d.IsGVLogger = Model == TSimModel::GV;
+    d.IsGZLogger = Model == TSimModel::GZ;
+    d.ROMVer40 = d.IsKB16;
+    d.UnitNumber = uint8_t(UnitNumber);
+    d.UnitDescription = Description;
+    for (int c : Channels)
+        if (c >= 1 && c <= total) d.AnalogActive[c] = d.AnalogsEnabled = true;
     for (int c : FiveVolt)
-        if (c >= 1 && c <= 8) SetBit(h[26], c - 1, true);
-    for (int c : Channels) {
-        if (c < 1 || c > total) continue;
-        if (c <= 8) SetBit(h[27], c - 1, true);
-        else if (c <= 16) SetBit(h[103], c - 9, true);
-        else if (c <= 24) SetBit(h[104], c - 17, true);
-        else SetBit(h[105], 0, true);
-    }
-    for (int a = 1; a <= 8; ++a) SetBit(h[28], a - 1, accum[a]);
-    SetBit(h[29], 0, true);
-    SetBit(h[29], 4, StrobeBytes == 4);
-    SetBit(h[30], 5, Multiplexed);
-    h[31] = uint8_t(MaxRAM() / 256 - 1);
-    h[42] = BatteryByte(MainBattery, 11.34);
-    h[43] = BatteryByte(AuxBattery, 15.45);
+        if (c >= 1 && c <= 8) d.Analog5VoltScale[c] = true;
+    for (int a : Accumulators)
+        if (a >= 1 && a <= 7) d.AccumActive[a] = true;
+    if (StrobeBytes == 2) d.AccumActive[8] = true;
+    if (StrobeBytes == 4) d.AccumActive[6] = d.AccumActive[7] = d.AccumActive[8] = d.AccumOverflow = true;
+    for (int a = 1; a <= 8; ++a) d.AccumEnabled |= d.AccumActive[a];
+    d.StrobeEnabled = d.StrobeAccumEnabled = StrobeBytes > 0;
+    d.ParallelsEnabled = Parallels || Multiplexed;
+    d.ParallelModeNormal = true;
+    d.RecordingMode = Exception ? 1 : 0;
+    d.StopOnMemFull = StopOnMemFull;
+    d.MUXOK = Multiplexed;
+    d.ReadingsPerWakeup = Multiplexed ? 2 : 1;
+    d.ReadingsPerSecond = 256;
+    d.SampleRate.Hour = uint8_t(SampleRateSec / 3600);
+    d.SampleRate.Min = uint8_t(SampleRateSec / 60 % 60);
+    d.SampleRate.Sec = uint8_t(SampleRateSec % 60);
+    d.AnalogExcept = Exception;
+    for (int c : ExceptionChannels)
+        if (Exception && c >= 1 && c <= total) d.ExceptionChannels[c] = true;
+    d.ExceptionMode = ExceptionMode;
+    d.AnalogExceptValue = ExceptionValue;
+    d.AnalogWindowSize = ExceptionWindow;
+    d.DoublePrecision = DoublePrecision;
+    d.Minimum = Minimum;
+    d.Maximum = Maximum;
+    d.Average = Average;
+    const int every = std::max(1, SummaryEvery);
+    d.MinDelay = Minimum ? SummaryDelay : 0;
+    d.MinCount = Minimum ? every : 0;
+    d.MaxDelay = Maximum ? SummaryDelay : 0;
+    d.MaxCount = Maximum ? every : 0;
+    d.AvgDelay = Average ? SummaryDelay : 0;
+    d.AvgCount = Average ? every : 0;
+    d.MaxRAM = MaxRAM();
+    d.MainBatteryVolt = MainBattery;
+    d.AUXBatteryVolt = AuxBattery;
+    d.MajorVersion = IsGen2() ? MajorVersion : -1;
+    d.MinorVersion = IsGen2() ? MinorVersion : -1;
+    d.ReleaseVersion = IsGen2() ? ReleaseVersion : 0;
+    d.TotalSectors = IsGen2() ? Sectors : 1;
+    d.StartSector = d.CurrentSector = 1;
+    d.MemStartPointer = d.MemStopPointer = 160;
+    d.ROMVersion = 40;
+    return d;
+}
 
-    auto put16 = [&h](int at, int v) {
-        h[at] = uint8_t(v >> 8 & 0xFF);
-        h[at + 1] = uint8_t(v & 0xFF);
-    };
-    int every = std::max(1, SummaryEvery);
-    put16(80, Minimum ? SummaryDelay : 0);
-    put16(82, Minimum ? every : 0);
-    put16(84, Maximum ? SummaryDelay : 0);
-    put16(86, Maximum ? every : 0);
-    put16(88, Average ? SummaryDelay : 0);
-    put16(90, Average ? every : 0);
-    if (gen2) {
-        h[154] = uint8_t(ReleaseVersion & 0xFF);
-        h[155] = uint8_t((ReleaseVersion >> 8 & 0xF0) | (MajorVersion & 0x0F));
-        h[156] = uint8_t((ReleaseVersion >> 4 & 0xF0) | (MinorVersion & 0x0F));
-        h[157] = uint8_t(Sectors);
-    } else {
-        h[157] = 40;  // firmware 4.0
-    }
-    return h;
+TBytes TSimScenario::BuildHeader() const {
+    TLoggerHeader h{};
+    EncodeLoggerHeader(DecodedHeader(), h);
+    return TBytes(h.begin(), h.end());
 }
 
 namespace {

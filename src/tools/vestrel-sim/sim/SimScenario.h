@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "logger/records/LoggerHeader.h"
 #include "util/HexUtils.h"
 
 enum class TSimModel { KB16, GV, GZ };
@@ -81,7 +82,9 @@ struct TSimScenario {
     // Five, or six date-marker bytes (year first) on newer generation-2 firmware.
     int DateMarkers() const;
 
-    // The 160-byte header a logger programmed this way holds after a restart.
+    // The header a logger programmed this way reports after a restart, decoded and
+    // as its 160 bytes.
+    TDecodedLoggerHeader DecodedHeader() const;
     TBytes BuildHeader() const;
 };
 
