@@ -1,0 +1,409 @@
+#include "viewing/model/PrnReader.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "projects/settings/ProjectOptions.h"
+#include "util/DateTimeUtils.h"
+#include "util/NumberText.h"
+#include "util/StringUtils.h"
+#include "viewing/model/PrnText.h"
+#include "viewing/model/ThawEstimate.h"
+
+const char* const ClockResetWarning =
+    "The clock of the data logger was reset.  This can occur if the data logger has been "
+    "without  power for too long a period of time.";
+
+void TPrnLoadOptions::TakeProjectOptions(const TProjectOptions& o) {
+    SplitGraphOnBackwardsTime = o.SplitGraphOnBackwardsTime;
+    EstimateSpringThaw = o.EstimateSpringThaw;
+    DaysOfDataForSpringThaw = o.DaysOfDataForSpringThaw;
+    DaysOfSpringThawExtrapolated = o.DaysOfSpringThawExtrapolated;
+    LineWidth = o.LineWidth;
+}
+
+std::string MergeChartTitle(const std::string& currentTitle, const std::string& siteDescriptor) {
+    if (Trim(currentTitle).empty()) return siteDescriptor;
+    if (currentTitle.find(siteDescriptor) != std::string::npos) return currentTitle;
+    const size_t p = currentTitle.find(" and ");
+    if (p != std::string::npos)
+        return currentTitle.substr(0, p) + ", " + currentTitle.substr(p + 5) + " and " +
+               siteDescriptor;
+    return currentTitle + " and " + siteDescriptor;
+}
+
+std::string PowerInterruptionWarning(const std::vector<std::string>& periods) {
+    if (periods.empty()) return "";
+    if (periods.size() == 1)
+        return "A power interruption occurred between the readings for " + periods[0] +
+               ".  The data logger clock may have frozen during that time.";
+    std::string text = "A power interruption occurred between the readings for:\n";
+    for (const std::string& period : periods) text += "  " + period + "\n";
+    return text + "The data logger clock may have frozen during those times.";
+}
+
+void ApplyUTCOffsetCode(TDataViewModel& view, TSiteDownloadSeriesControls& controls, int code) {
+    if (code == NoUTCOffsetCode) return;
+    if (controls.UTCOffset != NoUTCOffsetCode && controls.UTCOffset != code) {
+        const double shift = UTCOffsetCodeToDays(code) - UTCOffsetCodeToDays(controls.UTCOffset);
+        for (TChartSeries& series : view.MainChart.Series) {
+            if (!series.XIsDateTime) continue;
+            for (double& x : series.X) x += shift;
+        }
+    }
+    controls.UTCOffset = code;
+}
+
+namespace {
+
+class TPrnLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string_view CellAt(const std::vector<std::string_view>& cells, size_t index) {
+    return index < cells.size() ? cells[index] : std::string_view();
+}
+
+std::string Mid(const std::string& s, size_t pos, size_t count) {
+    return pos < s.size() ? s.substr(pos, count) : std::string();
+}
+
+bool ContainsPower(std::string_view line) { return line.find("POWER") != std::string_view::npos; }
+
+std::string NotANumber(std::string_view cell) {
+    return "'" + std::string(cell) + "' is not a valid floating point value";
+}
+
+class TPrnLoader {
+public:
+    TPrnLoader(std::string_view data, TDataViewModel& view, TSiteDownloadSeriesControls& controls,
+               std::vector<TSiteDownloadAxis>& axes, const TPrnLoadOptions& options,
+               TPrnLoadResult& result)
+        : FLines(SplitPrnLines(data)), FView(view), FControls(controls), FAxes(axes),
+          FOptions(options), FResult(result) {}
+
+    void Run();
+    void Close();
+
+private:
+    std::string_view Line(size_t index) const {
+        if (index >= FLines.size())
+            throw TPrnLoadError("The data file ends after " + std::to_string(FLines.size()) +
+                                " lines; line " + std::to_string(index + 1) + " is missing.");
+        return FLines[index];
+    }
+    std::string HeaderCell(size_t line, size_t cell) {
+        return std::string(CellAt(FSplitter.Split(Line(line)), cell));
+    }
+    void ReadHeader();
+    void ReadFileType();
+    void CreateSeries();
+    void ReadRows();
+    void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
+    void ReadNumberRow(const std::vector<std::string_view>& cells);
+    std::string RowTime(size_t lineIndex);
+    void AddPointLabels();
+
+    std::vector<std::string_view> FLines;
+    TDataViewModel& FView;
+    TSiteDownloadSeriesControls& FControls;
+    std::vector<TSiteDownloadAxis>& FAxes;
+    const TPrnLoadOptions& FOptions;
+    TPrnLoadResult& FResult;
+    TPrnCellSplitter FSplitter;
+    TPrnDateTimeReader FDateTimes;
+
+    TPrnMode FMode = pmTimeStamped;
+    size_t FChannels = 0;
+    size_t FHeadingOffset = 1;  // cell of channel k's heading, name and unit = k + offset
+    size_t FValueOffset = 1;    // cell of channel k's value = k + offset
+    std::vector<TChartSeries*> FMain, FClockReset;
+    bool FHaveFirst = false;
+    TDateTime FFirstDateTimeInFile = 0;
+    TDateTime FPreviousDateTime = 0;
+    bool FDatessWentBackwards = false;
+    bool FThereWasAClockReset = false;
+    size_t FLastDataRow = 0;  // 0: none yet (data rows start at line 9)
+};
+
+void TPrnLoader::Run() {
+    TChartModel& main = FView.MainChart;
+    FResult.FirstSeries = main.Series.size();
+    FResult.FirstClockResetSeries = FView.ClockResetChart.Series.size();
+    ReadHeader();
+    ReadFileType();
+    CreateSeries();
+    AddMissingChartAxes(FControls, FResult.FileHasUnitCodes, FAxes);
+    ReadRows();
+    AddPointLabels();
+    if (FOptions.EstimateSpringThaw)
+        AddThawTrendLines(main, FOptions.ChannelPrefix, FOptions.AddSeriesControlLabels,
+                          FControls, FOptions.DaysOfDataForSpringThaw,
+                          FOptions.DaysOfSpringThawExtrapolated);
+    FResult.RebuildSeriesControls = FOptions.AddSeriesControlLabels;
+    FResult.RebuildAxes = FOptions.UseMultipleVerticalAxes;
+}
+
+void TPrnLoader::ReadHeader() {
+    const std::string siteNumber = HeaderCell(0, 1);
+    std::string siteName = HeaderCell(1, 1);
+    if (!siteName.empty() && siteName.front() == '"' && siteName.back() == '"')
+        siteName = Trim(siteName.size() >= 2 ? siteName.substr(1, siteName.size() - 2) : "");
+    FResult.SiteDescriptor = siteNumber + " " + siteName;
+
+    if (FOptions.AddToChartTitle) {
+        TChartModel& main = FView.MainChart;
+        const std::string firstLine = main.Title.substr(0, main.Title.find('\n'));
+        const std::string title = MergeChartTitle(firstLine, FResult.SiteDescriptor);
+        main.Title = title;
+        FView.ChartTitleEdit = title;
+        FView.ClockResetChart.Title = "Clock resets in " + title;
+        FView.ClockResetChartTitleEdit = FView.ClockResetChart.Title;
+    }
+}
+
+void TPrnLoader::ReadFileType() {
+    const std::string fileType = HeaderCell(2, 1);
+    const bool codes = fileType.compare(0, 2, "01") == 0 && fileType.size() >= 2;
+    FResult.FileHasUnitCodes = codes;
+    int code = NoUTCOffsetCode;
+    FView.UTCOffsetSource = usLogger;
+    FView.CustomOffsetFieldsEnabled = false;
+    FView.ComputerAndCustomChoicesEnabled = codes;
+    if (codes) {
+        code = IndexFromHex(Mid(fileType, 3, 2));
+        if (FOptions.AddSeriesControlLabels) {
+            const double groups = (static_cast<double>(fileType.size()) - 6.0) / 9.0 - 1.0;
+            const int64_t count = RoundHalfEven(groups) + 1;
+            for (int64_t k = 0; k < count; ++k) {
+                const size_t at = 6 + 9 * static_cast<size_t>(k);
+                FControls.DimensionIndexes.push_back(Mid(fileType, at, 2));
+                FControls.BaseUnitIndexes.push_back(Mid(fileType, at + 3, 2));
+                FControls.AssignedUnitIndexes.push_back(Mid(fileType, at + 6, 2));
+            }
+        }
+    }
+    FControls.UTCOffsetFromLogger = code;
+    FView.ShownUTCOffsetCode = code;
+    ApplyUTCOffsetCode(FView, FControls, code);
+
+    const std::string modeWord = HeaderCell(4, 1);
+    FMode = modeWord == "SNAPSHOT" ? pmSnapshot : modeWord == "ZEROBASE" ? pmZeroBase
+                                                                         : pmTimeStamped;
+    FResult.Mode = FMode;
+    const size_t line5Cells = FSplitter.Split(Line(5)).size();
+    FView.MainChart.BottomAxisShowsPointLabels = FMode != pmTimeStamped && line5Cells >= 2;
+    FView.ClockResetChart.BottomAxisShowsPointLabels = FMode != pmTimeStamped;
+}
+
+void TPrnLoader::CreateSeries() {
+    std::vector<std::string> headings;
+    for (std::string_view cell : FSplitter.Split(Line(6))) headings.emplace_back(cell);
+    const size_t c = headings.size();
+    if (FMode == pmZeroBase) {
+        FChannels = c >= 1 ? c - 1 : 0;
+        FHeadingOffset = FValueOffset = 0;
+    } else if (FMode == pmSnapshot) {
+        FChannels = c >= 2 ? c - 2 : 0;
+        FHeadingOffset = FValueOffset = 0;
+    } else if (c >= 1 && Trim(headings[0]) == "DATETIME") {
+        // A CSV copy with the date and time in one column: one leading heading
+        // cell, while the rows still split into a date and a time cell.
+        FChannels = c - 1;
+        FHeadingOffset = 0;
+        FValueOffset = 1;
+    } else {
+        FChannels = c >= 2 ? c - 2 : 0;
+        FHeadingOffset = FValueOffset = 1;
+    }
+    FResult.SeriesCount = FChannels;
+
+    std::vector<std::string> names, units;
+    for (std::string_view cell : FSplitter.Split(Line(7))) names.emplace_back(cell);
+    for (std::string_view cell : FSplitter.Split(Line(8))) units.emplace_back(cell);
+    auto at = [](const std::vector<std::string>& v, size_t i) {
+        return i < v.size() ? v[i] : std::string();
+    };
+
+    TChartModel& main = FView.MainChart;
+    TChartModel& clock = FView.ClockResetChart;
+    const int mainStart = static_cast<int>(main.Series.size());
+    const int clockStart = static_cast<int>(clock.Series.size());
+    const bool timeStamped = FMode == pmTimeStamped;
+    const size_t rows = FLines.size() > 9 ? FLines.size() - 9 : 0;
+    std::string currentName;
+    for (size_t k = 1; k <= FChannels; ++k) {
+        const std::string heading = at(headings, k + FHeadingOffset);
+        const std::string nameCell = at(names, k + FHeadingOffset);
+        if (!Trim(nameCell).empty()) currentName = nameCell;
+        const std::string unit = Trim(at(units, k + FHeadingOffset));
+        const std::string sensorName = FOptions.ChannelPrefix + currentName;
+        const std::string shownName = Trim(sensorName);
+        const std::string title = unit.empty() ? shownName : shownName + " (" + unit + ")";
+
+        for (int chart = 0; chart < 2; ++chart) {
+            TChartModel& target = chart == 0 ? main : clock;
+            const int sequence = (chart == 0 ? mainStart : clockStart) + static_cast<int>(k);
+            TChartSeries series;
+            series.Title = title;
+            series.Color = SeriesColor(sequence);
+            series.PenStyle = SeriesPenStyle(sequence);
+            series.PenWidth = FOptions.LineWidth;
+            series.XIsDateTime = timeStamped;
+            if (chart == 0) {
+                series.X.reserve(rows);
+                series.Y.reserve(rows);
+            }
+            target.Series.push_back(std::move(series));
+        }
+        if (FOptions.AddSeriesControlLabels) {
+            FControls.ChannelDescriptors.push_back(heading);
+            FControls.SensorNames.push_back(sensorName);
+            FControls.Units.push_back(unit);
+            if (!FResult.FileHasUnitCodes) {
+                FControls.DimensionIndexes.push_back("FF");
+                FControls.BaseUnitIndexes.push_back("FF");
+                FControls.AssignedUnitIndexes.push_back("FF");
+            }
+        }
+    }
+    for (size_t k = 0; k < FChannels; ++k) {
+        FMain.push_back(&main.Series[mainStart + k]);
+        FClockReset.push_back(&clock.Series[clockStart + k]);
+    }
+}
+
+// Cells 0 and 1 of a row joined by ",".
+std::string TPrnLoader::RowTime(size_t lineIndex) {
+    TPrnCellSplitter splitter;
+    const auto& cells = splitter.Split(FLines[lineIndex]);
+    return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
+}
+
+void TPrnLoader::ReadRows() {
+    size_t i = 9;
+    const size_t n = FLines.size();
+    while (i < n) {
+        const std::string_view line = FLines[i];
+        if (ContainsPower(line)) {
+            size_t j = i;
+            while (j < n && ContainsPower(FLines[j])) ++j;
+            const std::string last = FLastDataRow != 0 ? RowTime(FLastDataRow) : std::string();
+            if (j < n)
+                FResult.InteruptedPeriods.push_back(last + " to " + RowTime(j));
+            else
+                FResult.InteruptedPeriods.push_back(last + " to the end of the file");
+            i = j;
+            continue;
+        }
+        const auto& cells = FSplitter.Split(line);
+        if (cells.empty()) {  // an empty line holds no reading
+            ++i;
+            continue;
+        }
+        FLastDataRow = i;
+        if (FMode == pmTimeStamped)
+            ReadTimeStampedRow(i, cells);
+        else
+            ReadNumberRow(cells);
+        ++i;
+    }
+}
+
+void TPrnLoader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells) {
+    TDateTime dt = 0;
+    std::string error;
+    if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
+        throw TPrnLoadError("Line " + std::to_string(lineIndex + 1) + ": " + error + ".");
+    if (!FHaveFirst) {
+        FHaveFirst = true;
+        FFirstDateTimeInFile = dt;
+    } else if (std::floor(dt) < std::floor(FPreviousDateTime)) {
+        FDatessWentBackwards = true;
+    }
+    FPreviousDateTime = dt;
+    const bool toMain = (dt >= FFirstDateTimeInFile && !FDatessWentBackwards) ||
+                        !FOptions.SplitGraphOnBackwardsTime;
+    std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
+    const size_t count = std::min(FChannels, cells.size() > FValueOffset + 1
+                                                 ? cells.size() - FValueOffset - 1
+                                                 : size_t(0));
+    bool any = false;
+    for (size_t k = 0; k < count; ++k) {
+        double value;
+        if (TryStrToFloat(cells[k + 1 + FValueOffset], value)) {
+            target[k]->Add(dt, value);
+            any = true;
+        } else {
+            target[k]->AddGap(dt);
+        }
+    }
+    if (!toMain && any) FThereWasAClockReset = true;
+}
+
+void TPrnLoader::ReadNumberRow(const std::vector<std::string_view>& cells) {
+    double x;
+    const std::string_view xCell = cells[0];
+    if (!TryStrToFloat(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
+    const size_t count =
+        std::min(FChannels, cells.size() > FValueOffset + 1 ? cells.size() - FValueOffset - 1
+                                                            : size_t(0));
+    for (size_t k = 0; k < count; ++k) {
+        double value;
+        const std::string_view cell = cells[k + 1 + FValueOffset];
+        if (!TryStrToFloat(cell, value)) throw TPrnLoadError(NotANumber(cell));
+        FMain[k]->Add(x, value);
+    }
+}
+
+void TPrnLoader::AddPointLabels() {
+    TChartModel& main = FView.MainChart;
+    if (main.Series.empty()) return;
+    TChartSeries& first = main.Series[0];
+    first.Labels.resize(first.Count());
+    double lastDay = std::nan("");
+    std::string lastText;
+    for (size_t p = 0; p < first.Count(); ++p) {
+        const double x = first.X[p];
+        if (first.XIsDateTime) {
+            const double day = std::floor(x);
+            if (day != lastDay) {
+                lastDay = day;
+                lastText = DateToMDY(x);
+            }
+            first.Labels[p] = lastText;
+        } else {
+            first.Labels[p] = FloatToStr(x);
+        }
+    }
+}
+
+void TPrnLoader::Close() {
+    FResult.ThereWasAClockReset = FThereWasAClockReset;
+    if (!FResult.InteruptedPeriods.empty() && !FOptions.LiveMonitoringRunning)
+        FResult.Warnings.push_back(PowerInterruptionWarning(FResult.InteruptedPeriods));
+    if (FThereWasAClockReset) {
+        FView.ClockResetPanelVisible = true;
+        FResult.Warnings.push_back(ClockResetWarning);
+    }
+}
+
+}  // namespace
+
+TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
+                           TSiteDownloadSeriesControls& seriesControls,
+                           std::vector<TSiteDownloadAxis>& chartAxes,
+                           const TPrnLoadOptions& options) {
+    TPrnLoadResult result;
+    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result);
+    try {
+        loader.Run();
+    } catch (const std::exception& e) {
+        result.Ok = false;
+        result.ErrorMessage = e.what();
+    }
+    loader.Close();
+    return result;
+}
