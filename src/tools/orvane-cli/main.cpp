@@ -1,0 +1,46 @@
+// orvane-cli: the headless front end. The first argument names a sub-command; the
+// table below lists them (one file per command, declared in CliCommands.h).
+
+#include <cstdio>
+#include <cstring>
+
+#include "CliCommands.h"
+
+namespace {
+
+struct TCliCommand {
+    const char* Name;
+    int (*Run)(int argc, char** argv);
+    const char* Arguments;
+    const char* Summary;
+};
+
+const TCliCommand Commands[] = {
+    {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
+};
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out, "Usage: orvane-cli COMMAND [ARGUMENTS...]\n\nCommands:\n");
+    for (const auto& c : Commands)
+        std::fprintf(out, "  %-12s %-20s %s\n", c.Name, c.Arguments, c.Summary);
+    std::fprintf(out, "\n  orvane-cli --help     this text\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    const char* name = argv[1];
+    if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const auto& c : Commands)
+        if (!std::strcmp(name, c.Name)) return c.Run(argc - 1, argv + 1);
+    std::fprintf(stderr, "orvane-cli: unknown command \"%s\"\n\n", name);
+    PrintUsage(stderr);
+    return 2;
+}
