@@ -21,7 +21,8 @@
 //   if (logger.OrmReadLoggerHeader(header) == crOK) ...
 //
 // Threads: all operations run on the one worker thread that owns the port; they
-// block while they wait. Only one conversation at a time (the receive state is
+// block while they wait (no event loop is needed on that thread, but the program
+// must have a QCoreApplication/QApplication object for the serial and socket ports). Only one conversation at a time (the receive state is
 // shared). CommunicationProgress().Cancel() and SetCommunicationCancelled may be
 // called from any thread; the waits notice the request within about 20 ms.
 

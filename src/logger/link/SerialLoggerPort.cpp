@@ -78,7 +78,9 @@ void TSerialLoggerPort::NoteError() {
         return;
     }
     FLastError = FDevicePath + ": " + FPort->errorString().toStdString();
-    if (error == QSerialPort::ResourceError) FClosedByPeer = true;
+    // The device went away (adapter unplugged, far end of a pseudo-terminal closed).
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        FClosedByPeer = true;
     FPort->clearError();
 }
 
