@@ -38,10 +38,14 @@ bool IsPrivateFolder(const std::string& path) {
     return true;
 }
 
-std::string MakeTempDir() {
+std::string TempBase() {
     const char* env = std::getenv("TMPDIR");
     std::string base = (env && *env) ? env : "/tmp";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+std::string MakeTempDir(const std::string& base) {
     std::string dir = base + "/orvane-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsPrivateFolder(dir)) return dir + "/";
@@ -57,10 +61,14 @@ std::string MakeTempDir() {
 
 std::string TempDir() {
     static std::mutex lock;
-    static std::string cached;
+    static std::string cached, cachedBase;
     std::lock_guard<std::mutex> guard(lock);
     // The folder is checked again on every call: a cleaner may have removed it.
-    if (cached.empty() || !IsPrivateFolder(cached.substr(0, cached.size() - 1)))
-        cached = MakeTempDir();
+    std::string base = TempBase();
+    if (cached.empty() || base != cachedBase ||
+        !IsPrivateFolder(cached.substr(0, cached.size() - 1))) {
+        cached = MakeTempDir(base);
+        cachedBase = base;
+    }
     return cached;
 }
