@@ -137,9 +137,9 @@ TEST_F(PrnReaderTest, DescriptorsUnitCodesAxesAndTitle) {
     library.Dimensions[1].Units[0].IsAssigned = true;
     library.Dimensions[5].Name = "Level";
     library.Dimensions[5].Units[3].Abbreviation = "mm";  // not assigned: the unit name
-    EXPECT_EQ(Axes[0].AxisTitle(library), "Temperature (degC)");
-    EXPECT_EQ(Axes[1].AxisTitle(library), "mm");
-    EXPECT_EQ(Axes[2].AxisTitle(library), "Status");
+    EXPECT_EQ(AxisTitle(Axes[0], library), "Temperature (degC)");
+    EXPECT_EQ(AxisTitle(Axes[1], library), "mm");
+    EXPECT_EQ(AxisTitle(Axes[2], library), "Status");
 
     EXPECT_EQ(r.SiteDescriptor, "1234 North          ");
     EXPECT_EQ(Main().Title, "1234 North          ");

@@ -23,7 +23,7 @@ TChartSeries Hourly(double from, double to, F f, const char* title = "Soil") {
 }
 
 void AddEntries(TSiteDownloadSeriesControls& c, const std::string& name) {
-    c.Append(name, "ANALOG 1", "C", "01", "00", "00");
+    AppendSeriesEntries(c, name, "ANALOG 1", "C", "01", "00", "00");
 }
 
 TEST(ThawEstimate, FitsDailyMaximaAndDrawsTheTrendForward) {

@@ -130,6 +130,8 @@ private:
 
 void TPrnLoader::Run() {
     TChartModel& main = FView.MainChart;
+    // A view without series has no time axis to keep in step yet.
+    if (main.Series.empty()) FControls.UTCOffset = NoUTCOffsetCode;
     FResult.FirstSeries = main.Series.size();
     FResult.FirstClockResetSeries = FView.ClockResetChart.Series.size();
     ReadHeader();

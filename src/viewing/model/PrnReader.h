@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "viewing/model/ChartModel.h"
-#include "viewing/model/SiteDownloadSeriesControls.h"
+#include "viewing/model/SeriesDescriptors.h"
 
 struct TProjectOptions;
 

@@ -1,40 +1,39 @@
-#include "viewing/model/SiteDownloadSeriesControls.h"
+#include "viewing/model/SeriesDescriptors.h"
 
 #include "sensors/UnitsUnit.h"
 #include "util/StringUtils.h"
 
-void TSiteDownloadSeriesControls::Append(const std::string& sensorName,
-                                         const std::string& channelDescriptor,
-                                         const std::string& unit,
-                                         const std::string& dimensionIndex,
-                                         const std::string& assignedUnitIndex,
-                                         const std::string& baseUnitIndex) {
-    SensorNames.push_back(sensorName);
-    ChannelDescriptors.push_back(channelDescriptor);
-    Units.push_back(unit);
-    DimensionIndexes.push_back(dimensionIndex);
-    AssignedUnitIndexes.push_back(assignedUnitIndex);
-    BaseUnitIndexes.push_back(baseUnitIndex);
+void AppendSeriesEntries(TSiteDownloadSeriesControls& c, const std::string& sensorName,
+                         const std::string& channelDescriptor, const std::string& unit,
+                         const std::string& dimensionIndex, const std::string& assignedUnitIndex,
+                         const std::string& baseUnitIndex) {
+    c.SensorNames.push_back(sensorName);
+    c.ChannelDescriptors.push_back(channelDescriptor);
+    c.Units.push_back(unit);
+    c.DimensionIndexes.push_back(dimensionIndex);
+    c.AssignedUnitIndexes.push_back(assignedUnitIndex);
+    c.BaseUnitIndexes.push_back(baseUnitIndex);
 }
 
-std::string TSiteDownloadAxis::AxisTitle(const TUnits& units) const {
-    if (BaseDimensionIndex >= 0 && BaseDimensionIndex < UndefinedIndex &&
-        AssignedUnitIndex >= 0 && AssignedUnitIndex < UndefinedIndex &&
-        static_cast<size_t>(BaseDimensionIndex) < units.Dimensions.size()) {
-        const TDimension& dimension = units.Dimensions[BaseDimensionIndex];
-        if (static_cast<size_t>(AssignedUnitIndex) < dimension.Units.size()) {
-            const TUnit& unit = dimension.Units[AssignedUnitIndex];
+std::string AxisTitle(const TSiteDownloadAxis& axis, const TUnits& units) {
+    const int d = axis.BaseDimensionIndex, u = axis.AssignedUnitIndex;
+    if (d >= 0 && d < UndefinedIndex && u >= 0 && u < UndefinedIndex &&
+        static_cast<size_t>(d) < units.Dimensions.size()) {
+        const TDimension& dimension = units.Dimensions[d];
+        if (static_cast<size_t>(u) < dimension.Units.size()) {
+            const TUnit& unit = dimension.Units[u];
             if (unit.IsAssigned) return dimension.Name + " (" + unit.Abbreviation + ")";
         }
     }
-    return EngUnit;
+    return axis.EngUnit;
 }
 
-bool TSiteDownloadAxis::Matches(int dimensionIndex, int assignedUnitIndex,
-                                const std::string& unit) const {
+bool AxisMatches(const TSiteDownloadAxis& axis, int dimensionIndex, int assignedUnitIndex,
+                 const std::string& unit) {
     if (dimensionIndex != UndefinedIndex && assignedUnitIndex != UndefinedIndex)
-        return BaseDimensionIndex == dimensionIndex && AssignedUnitIndex == assignedUnitIndex;
-    return Trim(EngUnit) == Trim(unit);
+        return axis.BaseDimensionIndex == dimensionIndex &&
+               axis.AssignedUnitIndex == assignedUnitIndex;
+    return Trim(axis.EngUnit) == Trim(unit);
 }
 
 int IndexFromHex(const std::string& text) {
@@ -81,7 +80,7 @@ int FindAxisForSeries(const TSiteDownloadSeriesControls& controls, size_t series
     int dimension, assigned;
     EntryIndexes(controls, seriesIndex, fileHasUnitCodes, dimension, assigned);
     for (size_t a = 0; a < chartAxes.size(); ++a)
-        if (chartAxes[a].Matches(dimension, assigned, controls.Units[seriesIndex]))
+        if (AxisMatches(chartAxes[a], dimension, assigned, controls.Units[seriesIndex]))
             return static_cast<int>(a);
     return -1;
 }

@@ -13,7 +13,7 @@ std::string EntryOr(const std::vector<std::string>& list, size_t i, const char* 
 
 void AppendCopies(TSiteDownloadSeriesControls& c, size_t source, const std::string& name,
                   const std::string& descriptor) {
-    c.Append(name, descriptor, EntryOr(c.Units, source, ""),
+    AppendSeriesEntries(c, name, descriptor, EntryOr(c.Units, source, ""),
              EntryOr(c.DimensionIndexes, source, "FF"),
              EntryOr(c.AssignedUnitIndexes, source, "FF"), EntryOr(c.BaseUnitIndexes, source, "FF"));
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "viewing/model/ChartModel.h"
-#include "viewing/model/SiteDownloadSeriesControls.h"
+#include "viewing/model/SeriesDescriptors.h"
 
 // Adds one "Thaw Trend " series per series the chart holds now (trend and zero
 // lines of earlier runs included) and one "Zero" series. daysOfData (D) whole
