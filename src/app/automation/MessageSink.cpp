@@ -35,6 +35,18 @@ void TCommandLineMessageSink::DisplayInfo(const std::string& text) {
     FOut << "Information: " << text << std::endl;
 }
 
+TModeMessageSink::TModeMessageSink(const TApplicationState& state, TMessageSink& normal,
+                                   TMessageSink& scanner)
+    : FState(state), FNormal(normal), FScanner(scanner) {}
+
+TMessageSink& TModeMessageSink::Current() const {
+    return FState.RunningAsScanner() ? FScanner : FNormal;
+}
+void TModeMessageSink::DisplayError(const std::string& text) { Current().DisplayError(text); }
+void TModeMessageSink::DisplayWarning(const std::string& text) { Current().DisplayWarning(text); }
+void TModeMessageSink::DisplayInfo(const std::string& text) { Current().DisplayInfo(text); }
+void TModeMessageSink::DisplayComError(const std::string& text) { Current().DisplayComError(text); }
+
 TScannerMessageSink::TScannerMessageSink(TApplicationState& state, TScannerLog& log,
                                          TProgramStarter& starter, TScannerActions& actions)
     : FState(state), FLog(log), FStarter(starter), FActions(actions) {}

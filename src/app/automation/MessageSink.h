@@ -60,6 +60,23 @@ private:
     std::ostream& FOut;
 };
 
+// Sends each message to the scanner form while the program is in scanner mode
+// and to the normal form otherwise.
+class TModeMessageSink : public TMessageSink {
+public:
+    TModeMessageSink(const TApplicationState& state, TMessageSink& normal, TMessageSink& scanner);
+    void DisplayError(const std::string& text) override;
+    void DisplayWarning(const std::string& text) override;
+    void DisplayInfo(const std::string& text) override;
+    void DisplayComError(const std::string& text) override;
+
+private:
+    TMessageSink& Current() const;
+    const TApplicationState& FState;
+    TMessageSink& FNormal;
+    TMessageSink& FScanner;
+};
+
 // What a scanner error does beyond logging; the window stops monitoring and
 // hangs up, every front end ends its run at the next turn of its event loop.
 class TScannerActions {

@@ -1,0 +1,39 @@
+// Command lists and macro lines from outside: any bytes must parse or be refused
+// without a crash, and the queue must run them all down.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/automation/CommandHistory.h"
+#include "app/automation/CommandListFile.h"
+#include "app/automation/CommandQueue.h"
+#include "app/automation/MacroLines.h"
+#include "util/StringUtils.h"
+
+namespace {
+class TNullExecutor : public TCommandExecutor {
+public:
+    void ActivateProject(const std::string&) override {}
+    void ScanSite(const TScanSiteArguments&) override {}
+    void Download(const TDownloadCommand&) override {}
+    void SelectGeneration(int) override {}
+    void SetAddress(const TSetCommand&) override {}
+    void CommandFailed(const std::string&, const std::string&) override {}
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    CheckCommandListText(text);
+    TCommandQueue queue;
+    TCommandHistory history([] { return 0.0; });
+    bool processing = false;
+    LoadCommandListText(text, queue, history);
+    TCommandProcessor processor(queue, history, processing);
+    TNullExecutor executor;
+    while (processor.ProcessNextCommand(executor) == qsProcessed) {
+    }
+    PlanMacroBatch(SplitMacroLines(SplitLines(text)), [](const std::string&) { return true; });
+    return 0;
+}
