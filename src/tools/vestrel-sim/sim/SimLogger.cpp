@@ -249,6 +249,8 @@ std::string TSimLogger::SaveState() const {
     ini.WriteString("State", "NotepadNV", BinToHex(FNotepadNV));
     ini.WriteString("State", "Admin", BinToHex(FAdmin));
     ini.WriteInteger("State", "SelectedSector", FSelectedSector);
+    ini.WriteString("State", "Readings", BinToHex(FReadings));
+    ini.WriteBool("State", "SecondBank", FSecondBank);
     std::vector<std::pair<std::string, std::string>> rec;
     FRecorder.Save(rec);
     for (const auto& kv : rec) ini.WriteString("Recorder", kv.first, kv.second);
@@ -284,6 +286,7 @@ std::unique_ptr<TSimLogger> TSimLogger::LoadState(const std::string& text) {
         rec.emplace_back(key, ini.ReadString("Recorder", key, ""));
     logger->FRecorder.Load(rec, logger->FHeader);
     logger->FSelectedSector = ini.ReadInteger("State", "SelectedSector", logger->FRecorder.CurrentSector());
-    logger->UpdateReadings();
+    logger->FReadings = hex("Readings", 160);
+    logger->FSecondBank = ini.ReadBool("State", "SecondBank", false);
     return logger;
 }

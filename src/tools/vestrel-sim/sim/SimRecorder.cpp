@@ -276,7 +276,9 @@ void TSimRecorder::TakeWakeup(int64_t t) {
     } else if (c.Exception) {
         TSimDate d = SimSplit(t), p = SimSplit(FLast);
         u.Kind = pfException;
-        if (d.Hour != p.Hour) u.Prefix = {TS(d.Hour), TS(d.Min), TS(d.Sec)};
+        // After a record without a stamp (start, day marker) the reader's hour may
+        // still be the previous day's: such a record's successor gets all three.
+        if (d.Hour != p.Hour || FFullStampNext) u.Prefix = {TS(d.Hour), TS(d.Min), TS(d.Sec)};
         else if (d.Min != p.Min) u.Prefix = {TS(d.Min), TS(d.Sec)};
         else u.Prefix = {TS(d.Sec)};
     }
@@ -284,6 +286,7 @@ void TSimRecorder::TakeWakeup(int64_t t) {
     if (!FRecording) return;
     FStarted = true;
     FPowerResume = false;
+    FFullStampNext = u.Kind != pfException;
     FLast = t;
     ++FRecordCount;
     for (int n = 1; n <= c.TotalChannels; ++n) {
@@ -513,6 +516,7 @@ void TSimRecorder::Save(std::vector<std::pair<std::string, std::string>>& out) c
     put("MemoryFull", FMemoryFull);
     put("Started", FStarted);
     put("PowerResume", FPowerResume);
+    put("FullStampNext", FFullStampNext);
     put("Next", FNext);
     put("Last", FLast);
     put("Strobe", FStrobe);
@@ -561,6 +565,7 @@ void TSimRecorder::Load(const std::vector<std::pair<std::string, std::string>>& 
     FMemoryFull = num("MemoryFull") != 0;
     FStarted = num("Started") != 0;
     FPowerResume = num("PowerResume") != 0;
+    FFullStampNext = num("FullStampNext") != 0;
     FNext = num("Next");
     FLast = num("Last");
     FStrobe = uint32_t(num("Strobe"));

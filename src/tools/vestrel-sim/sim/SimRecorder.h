@@ -138,6 +138,7 @@ private:
     std::deque<TIndexEntry> FIndex;
     bool FRecording = false, FMemoryFull = false, FStarted = false;
     bool FPowerResume = false;
+    bool FFullStampNext = false;
     int64_t FNext = 0, FLast = 0;
     uint32_t FStrobe = 0;
     std::array<uint8_t, 8> FAccumCounters{};

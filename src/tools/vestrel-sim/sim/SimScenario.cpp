@@ -227,7 +227,7 @@ void SetScenarioOption(TSimScenario& sc, const std::string& rawKey, const std::s
     else if (key == "summaryevery") sc.SummaryEvery = ToInt(rawKey, v, 1, 65535);
     else if (key == "summarydelay") sc.SummaryDelay = ToInt(rawKey, v, 0, 65535);
     else if (key == "stoponmemfull") sc.StopOnMemFull = ToBool(rawKey, v);
-    else if (key == "outage") {
+    else if (StartsText("outage", key)) {
         // "YYYY-MM-DD hh:mm:ss,minutes"
         size_t comma = v.rfind(',');
         if (comma == std::string::npos)
