@@ -20,7 +20,7 @@ TDateTime At(int year, int month, int day, int hour, int min = 0, int sec = 0) {
     return EncodeDateTime(year, month, day, hour, min, sec, 0);
 }
 
-// A PRN with `channels` analog columns and `rows` hourly rows from 01/01/24.
+// A PRN with `channels` analog columns and `rows` hourly rows from 01/01/24 00:00.
 std::string MakePrn(int channels, int rows) {
     std::string text =
         "\"DATALOGGER #:\",9\r\n\"DESCRIPTION :\",\"Gen            \"\r\n"
@@ -36,7 +36,7 @@ std::string MakePrn(int channels, int rows) {
     text += titles + "\r\n" + names + "\r\n" + units + "\r\n";
     for (int r = 0; r < rows; ++r) {
         char stamp[40];
-        std::snprintf(stamp, sizeof stamp, "\"01/01/24\",\"%02d:00:00\"", r);
+        std::snprintf(stamp, sizeof stamp, "\"01/%02d/24\",\"%02d:00:00\"", 1 + r / 24, r % 24);
         text += stamp;
         for (int c = 1; c <= channels; ++c) text += "," + std::to_string(c * 100 + r);
         text += "\r\n";
@@ -318,6 +318,28 @@ TEST_F(PrnReaderTest, LaterFileWithAnotherOffsetMovesEarlierSeries) {
     EXPECT_EQ(Controls.UTCOffset, 0x7F);
     EXPECT_DOUBLE_EQ(Main().Series[3].X[0], At(2024, 3, 5, 10));  // the new file is not moved
     EXPECT_EQ(Main().Title, "1234 North           and 55 River          ");
+}
+
+TEST_F(PrnReaderTest, ThawLinesFollowEachLoadAndCompanionRowsGoToTheirOwnSeries) {
+    Options.EstimateSpringThaw = true;
+    const std::string prn = MakePrn(1, 24 * 6);  // six days
+    ASSERT_TRUE(Load(prn).Ok);
+    ASSERT_EQ(Main().Series.size(), 3u);
+    EXPECT_EQ(Main().Series[1].Title, "Thaw Trend S1 (V)");
+    EXPECT_EQ(Main().Series[2].Title, "Zero");
+    EXPECT_EQ(Controls.SensorNames.size(), 3u);
+    EXPECT_EQ(Controls.ChannelDescriptors[1], "THAW");
+
+    const TPrnLoadResult min = Load(prn, "MIN-");
+    ASSERT_TRUE(min.Ok) << min.ErrorMessage;
+    EXPECT_EQ(min.FirstSeries, 3u);
+    EXPECT_EQ(Main().Series[3].Title, "MIN-S1 (V)");
+    EXPECT_EQ(Main().Series[3].Count(), 24u * 6);
+    EXPECT_EQ(Main().Series[1].Count(), 10u);  // the first trend line is untouched
+    // The second run estimates every series it finds, earlier trend lines included.
+    EXPECT_EQ(Main().Series.size(), 9u);
+    EXPECT_EQ(Main().Series[7].Title, "Thaw Trend MIN-S1 (V)");
+    EXPECT_EQ(Controls.SensorNames.size(), Main().Series.size());
 }
 
 TEST(ChartTitle, MergesSiteDescriptors) {
