@@ -330,7 +330,8 @@ int TOrmSensorFormat::DecodeFromNotepad(const uint8_t* block, size_t size) {
         }
         s.Logarithmic = (block[CurveLogFlags] >> k & 1) != 0;
     }
-    TOrmSensorFormat decoded(*this);
+    // Nothing below can fail: the format is changed in place.
+    TOrmSensorFormat& decoded = *this;
     for (int c = 1; c <= 16; ++c) {
         const int k = static_cast<int>(field >> (3 * (c - 1)) & 7);
         const uint8_t* r = block + ChannelRecords + 15 * (c - 1);
@@ -345,7 +346,6 @@ int TOrmSensorFormat::DecodeFromNotepad(const uint8_t* block, size_t size) {
         decoded.Channel[c] = std::move(s);
     }
     GetLoggerPart(decoded, block + LoggerPart1);
-    *this = std::move(decoded);
     return npOK;
 }
 
@@ -360,7 +360,7 @@ int TOrmSensorFormat::DecodeFrom3Notepads(const TNotepadBlock& block1, const TNo
     std::vector<uint8_t> image(ImageSize + 1, Blank);
     for (int n = 0; n < 3; ++n) std::memcpy(&image[510 * n + 1], &(*blocks[n])[1], 510);
 
-    TOrmSensorFormat decoded(*this);
+    TOrmSensorFormat& decoded = *this;
     for (int c = 1; c <= FormatChannels; ++c) {
         TOrmSensor s;
         s.Range = "2.5V";
@@ -392,6 +392,5 @@ int TOrmSensorFormat::DecodeFrom3Notepads(const TNotepadBlock& block1, const TNo
     decoded.Strobe.Range = "2.5V";
     decoded.Strobe.SingularityThresholdFactor = 1e-16;
     decoded.Strobe.order = 5;
-    *this = std::move(decoded);
     return npOK;
 }

@@ -162,46 +162,77 @@ TStringList SplitKV4Line(const std::string& line) {
 
 bool TOrmSensorFormat::LoadKV4FmtFile(const std::string& kv4FmtFileName, const std::string& sensorFileDir,
                                       std::string* error) {
+    std::string text;
     try {
-        const std::string text = ReadFileText(PathFromStored(kv4FmtFileName));
+        text = ReadFileText(PathFromStored(kv4FmtFileName));
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    std::string detail;
+    if (LoadKV4FmtText(text, &detail)) return true;
+    if (error) *error = kv4FmtFileName + ": " + detail;
+    return false;
+}
+
+bool TOrmSensorFormat::LoadKV4FmtText(const std::string& text, std::string* error) {
+    // Every line is converted first; the channels change only when all of them did.
+    struct Line {
+        std::array<double, 6> Coef;
+        std::string Unit, Name;
+        double Excitation;
+        int Resistance;
+        bool Logarithmic;
+    };
+    std::array<Line, 8> parsed;
+    std::string strobeUnit;
+    double strobeMultiplier = 1;
+    try {
         const std::vector<std::string> lines = SplitLines(text);
-        TOrmSensorFormat loaded(*this);
         for (int k = 1; k <= 8; ++k) {
             if (k > static_cast<int>(lines.size()))
                 throw EConvertError("line " + IntToStr(k) + " is missing");
             const TStringList items = SplitKV4Line(lines[k - 1]);
             if (items.size() < 14) throw EConvertError("line " + IntToStr(k) + " has too few items");
-            for (int ch : {k, k + 8}) {
-                TOrmSensor& s = loaded.Channel[ch];
-                for (int i = 0; i <= 5; ++i) s.coef[i] = StrToFloat(items[i]);
-                if (items[6] == "No") s.enabled = false;
-                SetAllUnitIndices(s, NoUnitIndex);
-                s.EngUnit = items[6];
-                s.Name = items[8];
-                s.FileName = items[8];
-                s.Excitation = StrToFloat(items[12]);
-                s.Resistance = ToInt(StrToFloat(items[13]));
-                s.Logarithmic = (StrToInt(items[7]) & 2) != 0;
-            }
+            Line& p = parsed[k - 1];
+            for (int i = 0; i <= 5; ++i) p.Coef[i] = StrToFloat(items[i]);
+            p.Unit = items[6];
+            p.Name = items[8];
+            p.Excitation = StrToFloat(items[12]);
+            p.Resistance = ToInt(StrToFloat(items[13]));
+            p.Logarithmic = (StrToInt(items[7]) & 2) != 0;
         }
-        TOrmSensor& strobe = loaded.Strobe;
-        strobe.coef = {0, 1, 0, 0, 0, 0};
-        SetAllUnitIndices(strobe, NoUnitIndex);
-        strobe.EngUnit.clear();
         if (lines.size() == 9) {
             const std::string& line = lines[8];
             const size_t first = line.find(',');
             const size_t second = first == std::string::npos ? first : line.find(',', first + 1);
             if (second == std::string::npos) throw EConvertError("the strobe line is malformed");
             const size_t third = line.find(',', second + 1);
-            strobe.EngUnit = Trim(line.substr(first + 1, second - first - 1));
-            strobe.coef[1] = StrToFloat(line.substr(
+            strobeUnit = Trim(line.substr(first + 1, second - first - 1));
+            strobeMultiplier = StrToFloat(line.substr(
                 second + 1, third == std::string::npos ? std::string::npos : third - second - 1));
         }
-        *this = std::move(loaded);
-        return true;
     } catch (const std::exception& e) {
-        if (error) *error = kv4FmtFileName + ": " + e.what();
+        if (error) *error = e.what();
         return false;
     }
+    for (int k = 1; k <= 8; ++k) {
+        const Line& p = parsed[k - 1];
+        for (int ch : {k, k + 8}) {
+            TOrmSensor& s = Channel[ch];
+            s.coef = p.Coef;
+            if (p.Unit == "No") s.enabled = false;
+            SetAllUnitIndices(s, NoUnitIndex);
+            s.EngUnit = p.Unit;
+            s.Name = p.Name;
+            s.FileName = p.Name;
+            s.Excitation = p.Excitation;
+            s.Resistance = p.Resistance;
+            s.Logarithmic = p.Logarithmic;
+        }
+    }
+    Strobe.coef = {0, strobeMultiplier, 0, 0, 0, 0};
+    SetAllUnitIndices(Strobe, NoUnitIndex);
+    Strobe.EngUnit = strobeUnit;
+    return true;
 }

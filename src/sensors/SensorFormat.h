@@ -59,6 +59,7 @@ public:
     // ninth line gives the strobe. False on a malformed line (format unchanged).
     bool LoadKV4FmtFile(const std::string& kv4FmtFileName, const std::string& sensorFileDir,
                         std::string* error = nullptr);
+    bool LoadKV4FmtText(const std::string& text, std::string* error = nullptr);
 
     // Notepad encodings (NotepadCodec.cpp).
     int EncodeToNotepad(TNotepadBlock& block) const;

@@ -1,5 +1,6 @@
 #include "sensors/SensorsUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -266,11 +267,9 @@ bool TOrmSensor::LoadFromIni(const TIniFile& ini, const std::string& sensorNumbe
         x[i] = 999;
         s[i] = 999;
     }
-    for (int i = 0; i <= MaxPoints; ++i) {
-        xfilled[i] = sfilled[i] = false;
-        SetValuePointsForAverageFilled[i] = false;
-        InvertAndSetValuePointsForAverageFilled[i] = false;
-    }
+    for (std::vector<bool>* marks : {&xfilled, &sfilled, &SetValuePointsForAverageFilled,
+                                     &InvertAndSetValuePointsForAverageFilled})
+        std::fill(marks->begin(), marks->end(), false);
     int next = 0;
     for (const std::string& key : ini.ReadSection(points)) {
         if (next > MaxPoints) break;
