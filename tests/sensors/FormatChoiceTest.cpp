@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
+#include "sensors/CalibrationReadings.h"
 #include "sensors/FormatChoice.h"
 #include "util/FileUtils.h"
 
@@ -114,4 +115,67 @@ TEST(FormatChoice, DefaultComesFromTheSamples) {
     EXPECT_TRUE(std::filesystem::exists(fx.Project / "FMT" / "defaultGZ.sff"));
     EXPECT_EQ(format.SensorGroupName, "Default GZ");
     EXPECT_EQ(format.Channel[25].Name, "Channel 25");
+}
+
+TEST(CalibrationReadings, LiveVoltageOfAChannel) {
+    TDecodedLoggerHeader kb;
+    kb.IsKB16 = true;
+    for (int i = 1; i <= 8; ++i) {
+        kb.AnalogActive[i] = true;
+        kb.AnalogReading[i] = 0.1 * i;
+    }
+    kb.AnalogReading[2] = 3.1;   // above the 2.5 V range
+    kb.AnalogReading[3] = 0;     // exact zero
+    kb.Analog5VoltScale[4] = true;
+    kb.AnalogReading[4] = 5.2;
+    kb.AnalogActive[5] = false;
+    struct Case {
+        const char* what;
+        int readingsPerWakeup;
+        bool firstBank;
+        int channel;
+        bool shown;
+        double volts;
+        int fullScale;
+    };
+    const Case cases[] = {
+        {"single bank, channel 1", 1, false, 1, true, 0.1, 2500},
+        {"single bank, channel 9 not shown", 1, true, 9, false, 0, 2500},
+        {"2.5 V range limit", 1, false, 2, true, 2.5, 2500},
+        {"zero shows as 0.00001", 1, false, 3, true, 0.00001, 2500},
+        {"5 V range limit", 1, false, 4, true, 5, 5000},
+        {"second bank header, channel 9", 2, false, 9, true, 0.1, 2500},
+        {"second bank header, channel 1", 2, false, 1, false, 0, 2500},
+        {"first bank header, channel 1", 2, true, 1, true, 0.1, 2500},
+        {"first bank header, channel 12", 2, true, 12, false, 0, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDecodedLoggerHeader h = kb;
+        h.ReadingsPerWakeup = static_cast<uint8_t>(c.readingsPerWakeup);
+        h.ParallelReading[1] = c.firstBank;
+        const TLiveVoltage live = LiveVoltageForChannel(h, c.channel);
+        EXPECT_EQ(live.Shown, c.shown);
+        if (c.shown) {
+            EXPECT_DOUBLE_EQ(live.Volts, c.volts);
+            EXPECT_EQ(live.GaugeFullScale, c.fullScale);
+        }
+    }
+    EXPECT_TRUE(LiveVoltageForChannel(kb, 5).Inactive);
+    EXPECT_EQ(LiveVoltageForChannel(kb, 1).Text, "0.10000");
+
+    TDecodedLoggerHeader gz;
+    gz.IsGZLogger = true;
+    gz.AnalogActive[20] = true;
+    gz.AnalogReading[20] = 2.7;
+    EXPECT_DOUBLE_EQ(LiveVoltageForChannel(gz, 20).Volts, 2.5);
+    gz.Analog5VoltScale[20] = true;
+    EXPECT_EQ(LiveVoltageForChannel(gz, 20).Error, "This type of data loogger does not support a 5V input range");
+
+    TOrmSensor s;
+    s.AddPoint(0, 1, 0.1);
+    s.AddPoint(2, 3, 0.3);
+    ASSERT_TRUE(AddLivePoint(s, 0.2, 2));
+    EXPECT_EQ(s.PointCount(), 3);
+    EXPECT_EQ(s.x[1], 0.2);
 }
