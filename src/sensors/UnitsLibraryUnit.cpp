@@ -52,6 +52,13 @@ TLoadUnitsResult LoadUnits(TUnits& units, const std::filesystem::path& defaultLi
     return result;
 }
 
+std::vector<std::string> DimensionNames(const TUnits& units) {
+    std::vector<std::string> names;
+    for (int d = 0; d < 255; ++d)
+        if (units.Dimensions[d].IsAssigned) names.push_back(units.Dimensions[d].Name);
+    return names;
+}
+
 std::vector<TUnitsGridRow> UnitsGridRows(const TUnits& units, int dimension) {
     std::vector<TUnitsGridRow> rows;
     if (dimension < 0 || dimension > 254) return rows;

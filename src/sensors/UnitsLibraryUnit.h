@@ -29,6 +29,10 @@ TLoadUnitsResult LoadUnits(TUnits& units, const std::filesystem::path& defaultLi
 
 extern const char* const DefaultUnitLibraryMissingMessage;
 
+// The names of the assigned dimensions in index order, for the dimension lists of
+// the units and sensor pages.
+std::vector<std::string> DimensionNames(const TUnits& units);
+
 // One row of the units page grid. Numbers are texts as typed (shown in the
 // shortest decimal form); Fixed rows are the read-only default units.
 struct TUnitsGridRow {

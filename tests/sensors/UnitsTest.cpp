@@ -235,6 +235,9 @@ TEST(Units, LoadUnitsWithoutDefaultLibrary) {
     r = LoadUnits(units, ShippedDir() / "Units.xml", (dir / "c.xml").string(), true, true);
     EXPECT_TRUE(r.Ok);
     EXPECT_FALSE(std::filesystem::exists(dir / "c.xml"));
+    const std::vector<std::string> names = DimensionNames(units);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "Temperature");
 }
 
 TEST(UnitsGrid, FixedRowsThenCustomRowsAndBack) {
