@@ -59,10 +59,19 @@ public:
         FText += value;
         FText += "\r\n";
     }
+    // Hex digits are written straight into the buffer: the RAW member alone may
+    // be megabytes, and a separate hex string would be built and copied again.
     void Binary(std::string_view key, const uint8_t* data, size_t size) {
+        static const char kDigits[] = "0123456789ABCDEF";
         FText += key;
         FText += '=';
-        FText += BinToHex(data, size);
+        const size_t at = FText.size();
+        FText.resize(at + size * 2);
+        char* out = FText.data() + at;
+        for (size_t i = 0; i < size; ++i) {
+            out[2 * i] = kDigits[data[i] >> 4];
+            out[2 * i + 1] = kDigits[data[i] & 15];
+        }
         FText += "\r\n";
     }
     std::string Finish() {
