@@ -207,7 +207,17 @@ public:
     int ReadAdminNotepad(std::string& text);
     int ReadAdminNotepadLog(std::string& text);
 
-    // ---- event hooks (called only when set) --------------------------------------
+    // ---- event hooks (called only when set, on the worker thread) -------------------
+    // ReadMemory: OnMemDownloadStart(total bytes) first, OnMemDownloadProgress(total,
+    // bytes so far) after every block, OnMemDownloadStop at its end (every way out).
+    // ReadMemBlock / admin reads: OnMemRead with the data of each good block.
+    // ReadPrimaryHeader: OnPrimaryHeaderRead (81 bytes). OrmReadLoggerHeader:
+    // OnExtendedHeaderRead(1, 2) and (2, 2). Header and configuration writes:
+    // OnExtendedHeaderWrite(block, last) per block, WritePrimaryHeader then
+    // OnPrimaryHeaderWrite. Clock: OnReadClock / OnWriteClock (10 bytes) after
+    // success. Notepads: OnDataWrite (16 bytes) per block, OnDataRead (512 bytes).
+    // Restart: OnRestart. A talk ending crTimedOut: OnGlobalTimeOut. OnResetAccum
+    // and OnStrobeAccumPreset are for the accumulator operations above this layer.
     std::function<void(int DownloadSize)> OnMemDownloadStart;
     std::function<void(int DownloadSize, int Progress)> OnMemDownloadProgress;
     std::function<void()> OnMemDownloadStop;
