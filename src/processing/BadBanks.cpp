@@ -4,6 +4,22 @@
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
+namespace {
+
+// Length of the first `count` lines of `text`, line breaks included.
+size_t HeadLength(const std::string& text, int count) {
+    size_t pos = 0;
+    for (int n = 0; n < count && pos < text.size(); ++n) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) return text.size();
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    return pos;
+}
+
+}  // namespace
+
 bool DidRemoveDataFromWrongBanks(std::string& ADataStream, const std::string& ANotForGraphingValue) {
     return DidRemoveDataFromWrongBanksWithNumberOfDateAndTimeColumns(ADataStream,
                                                                      ANotForGraphingValue, 2);
@@ -13,12 +29,13 @@ bool DidRemoveDataFromWrongBanksWithNumberOfDateAndTimeColumns(
     std::string& ADataStream, const std::string& ANotForGraphingValue,
     int NumberOfDateAndTimeColumns) {
     if (ADataStream.empty()) return false;
-    std::vector<std::string> lines = SplitLines(ADataStream);
-    if (lines.size() < 7) return false;
+    // The title line (line 6) decides; a text without two banks is not split at all.
+    std::vector<std::string> head = SplitLines(std::string_view(ADataStream).substr(0, HeadLength(ADataStream, 7)));
+    if (head.size() < 7) return false;
 
     // The two PARALLEL columns of the title line: the first ends the first bank's
     // columns, the second the second bank's.
-    TStringList titles = DelimitedTextSplit(lines[6], ',', '"', true);
+    TStringList titles = DelimitedTextSplit(head[6], ',', '"', true);
     int p1 = -1, p2 = -1;
     for (size_t i = 0; i < titles.size(); ++i) {
         if (titles[i].find("PARALLEL") == std::string::npos) continue;
@@ -30,6 +47,7 @@ bool DidRemoveDataFromWrongBanksWithNumberOfDateAndTimeColumns(
         }
     }
     if (p1 < 0 || p2 < 0) return false;
+    std::vector<std::string> lines = SplitLines(ADataStream);
 
     const std::string filler = PadLeft(ANotForGraphingValue, 10);
     const int firstValue = NumberOfDateAndTimeColumns;

@@ -69,21 +69,21 @@ TDateTime YearsEarlier(TDateTime date, int years) {
 }
 
 void ClearLists(TDataPassLists& lists) {
-    lists.Prn.clear();
-    lists.Min.clear();
-    lists.Max.clear();
-    lists.Avg.clear();
+    lists.Prn.Clear();
+    lists.Min.Clear();
+    lists.Max.Clear();
+    lists.Avg.Clear();
 }
 
 bool WriteAllHeaders(const TDecodedLoggerHeader& header, TDataPassLists& lists,
                      const TOrmSensorFormat& format, const TUnits& units, bool totalStrobeDaily,
                      std::string& errorString) {
-    return WriteFileHeaders(header, lists.Prn, "", format, units, totalStrobeDaily, errorString) &&
-           WriteFileHeaders(header, lists.Min, "MINIMUM", format, units, totalStrobeDaily,
+    return WriteFileHeaders(header, lists.Prn.Head, "", format, units, totalStrobeDaily, errorString) &&
+           WriteFileHeaders(header, lists.Min.Head, "MINIMUM", format, units, totalStrobeDaily,
                             errorString) &&
-           WriteFileHeaders(header, lists.Max, "MAXIMUM", format, units, totalStrobeDaily,
+           WriteFileHeaders(header, lists.Max.Head, "MAXIMUM", format, units, totalStrobeDaily,
                             errorString) &&
-           WriteFileHeaders(header, lists.Avg, "AVERAGE", format, units, totalStrobeDaily,
+           WriteFileHeaders(header, lists.Avg.Head, "AVERAGE", format, units, totalStrobeDaily,
                             errorString);
 }
 
@@ -218,12 +218,12 @@ bool ProcessRAWFileAsStreams(std::string_view ARAWStream, std::string& APRNStrea
             }
         }
 
-        APRNStream = JoinLines(lists.Prn);
+        APRNStream = lists.Prn.TakeText();
         if (RemoveBadMUXBanks && DidRemoveDataFromWrongBanks(APRNStream, NotForGraphingValue))
             RemovedBadMUXBanks = true;
-        auto side = [&](bool recorded, const std::vector<std::string>& lines, std::string& stream) {
+        auto side = [&](bool recorded, TLineList& lines, std::string& stream) {
             if (!recorded) return;
-            stream = JoinLines(lines);
+            stream = lines.TakeText();
             if (RemovedBadMUXBanks) DidRemoveDataFromWrongBanks(stream, NotForGraphingValue);
         };
         side(header.Minimum, lists.Min, AMINStream);

@@ -1,6 +1,7 @@
 #include "processing/RawDataPass.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "logger/records/LoggerHeader.h"
 #include "processing/RawDataLayout.h"
@@ -12,13 +13,18 @@
 // ---------------------------------------------------------------------------
 // Analog value texts
 
-struct TAnalogTextCache::TSlot {
-    std::vector<int32_t> Index;  // into Texts; -1 until made
-    std::vector<std::string> Texts;
-};
+std::string TLineList::TakeText() {
+    // The head goes in front of the data in place: long texts are not copied into
+    // a fresh allocation.
+    Body.insert(0, JoinLines(Head));
+    std::string text = std::move(Body);
+    Clear();
+    return text;
+}
 
 TAnalogTextCache::TAnalogTextCache(const TUnits& units, const std::string& notForGraphingValue)
-    : FUnits(units), FNotForGraphing(notForGraphingValue) {}
+    : FUnits(units), FNotForGraphing(notForGraphingValue),
+      FNotGraphCell("," + PadLeft(notForGraphingValue, 10)) {}
 
 TAnalogTextCache::~TAnalogTextCache() = default;
 
@@ -36,46 +42,61 @@ double AnalogVolts(bool doublePrecision, bool fiveVolt, uint8_t high, uint8_t lo
     return volts;
 }
 
-const std::string& TAnalogTextCache::Text(const TOrmSensor& sensor, int slot, bool fiveVolt,
-                                          bool doublePrecision, uint8_t high, uint8_t low) {
-    // Double-precision readings are two 7-bit bytes: 16384 codes. Bytes with the
-    // top bit set only occur in damaged data and are formatted every time.
-    size_t code;
-    size_t codes = doublePrecision ? 16384 : 256;
-    if (doublePrecision) {
-        if (high >= 0x80 || low >= 0x80) code = codes;
-        else code = size_t(high) * 128 + low;
-    } else {
-        code = high;
+namespace {
+
+// Appends "," and the value with four decimals, padded to 10 characters, when the
+// value is small enough to be written straight from its scaled integer; false
+// otherwise (and for values within a hair of a rounding tie), leaving `out` as it
+// was. The text is the one FloatToStrFixed(value, 10, 4) gives: below 1e5 the ten
+// significant digits reach past the fourth decimal, so the value is simply
+// rounded to four decimals.
+bool AppendFixed4(std::string& out, double value) {
+    if (!(value > -1e5 && value < 1e5)) return false;
+    const double scaled = value * 10000.0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    int64_t units = int64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    const bool negative = units < 0;
+    if (negative) units = -units;
+    // Right-aligned in a cell of at least 10 characters after the comma.
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint64_t u = uint64_t(units);
+    uint32_t decimals = uint32_t(u % 10000);
+    uint64_t integer = u / 10000;
+    p -= 4;
+    p[0] = char('0' + decimals / 1000);
+    p[1] = char('0' + decimals / 100 % 10);
+    p[2] = char('0' + decimals / 10 % 10);
+    p[3] = char('0' + decimals % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    if (negative) *--p = '-';
+    while (end - p < 10) *--p = ' ';
+    *--p = ',';
+    out.append(p, size_t(end - p));
+    return true;
+}
+
+}  // namespace
+
+void TAnalogTextCache::AppendCell(std::string& out, const TOrmSensor& sensor, bool notGraph,
+                                  bool fiveVolt, bool doublePrecision, uint8_t high, uint8_t low) {
+    if (!notGraph) {
+        double value = sensor.Value(FUnits, AnalogVolts(doublePrecision, fiveVolt, high, low));
+        if (AppendFixed4(out, value)) return;
+        // A reading that is not a number cannot be charted or read back.
+        std::string text = std::isfinite(value) ? FloatToStrFixed(value, 10, 4) : FNotForGraphing;
+        out += ',';
+        out += PadLeft(text, 10);
+        return;
     }
-    auto makeText = [&]() {
-        std::string text;
-        if (sensor.Name.find("NotGraph") != std::string::npos) {
-            text = FNotForGraphing;
-        } else {
-            double value = sensor.Value(FUnits, AnalogVolts(doublePrecision, fiveVolt, high, low));
-            // A reading that is not a number cannot be charted or read back.
-            text = std::isfinite(value) ? FloatToStrFixed(value, 10, 4) : FNotForGraphing;
-        }
-        return PadLeft(text, 10);
-    };
-    if (code >= codes) {
-        FScratch = makeText();
-        return FScratch;
-    }
-    size_t key = (size_t(slot) * 2 + (fiveVolt ? 1 : 0)) * 2 + (doublePrecision ? 1 : 0);
-    if (key >= FSlots.size()) FSlots.resize(key + 1);
-    if (!FSlots[key]) {
-        FSlots[key] = std::make_unique<TSlot>();
-        FSlots[key]->Index.assign(codes, -1);
-    }
-    TSlot& s = *FSlots[key];
-    int32_t& index = s.Index[code];
-    if (index < 0) {
-        index = int32_t(s.Texts.size());
-        s.Texts.push_back(makeText());
-    }
-    return s.Texts[size_t(index)];
+    out += FNotGraphCell;
 }
 
 const TOrmSensor& ChannelSensor(const TOrmSensorFormat& format, int index, int& slot) {
@@ -179,6 +200,15 @@ private:
     double FPrevX = 0, FBase = 0, FTotal = 0;
 
     std::string FDateTimeText, FBank1, FBank2, FMidnight;
+
+    // The active analog channels of each bank, worked out once.
+    struct TAnalogColumn {
+        const TOrmSensor* Sensor;
+        int Slot;
+        bool FiveVolt;
+        bool NotGraph;
+    };
+    std::vector<TAnalogColumn> FColumns[2];
 
     std::string Variables() const;
     void DateError();
@@ -323,6 +353,20 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
 
     FRecordSize = size_t(RecordSize(H));
     FTotalChannels = TotalChannels(H);
+    for (int bank = 0; bank < 2; ++bank) {
+        const int offset = bank * 8;
+        for (int c = 1; c <= FTotalChannels; ++c) {
+            if (!H.AnalogActive[c]) continue;
+            // Double precision reads the range of the channel itself, single
+            // precision that of the bank's channel.
+            int scaleIndex = H.DoublePrecision ? c : c + offset;
+            TAnalogColumn col{};
+            col.FiveVolt = scaleIndex <= 25 && H.Analog5VoltScale[scaleIndex];
+            col.Sensor = &ChannelSensor(FFormat, c + offset, col.Slot);
+            col.NotGraph = col.Sensor->Name.find("NotGraph") != std::string::npos;
+            FColumns[bank].push_back(col);
+        }
+    }
     if (FTimed) FCurrent -= FRate;
 
     if (H.ReadingsPerWakeup >= 2 && FRecordSize > 0) {
@@ -332,6 +376,10 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
     }
     if (FFortyEight) FMUXLoop = true;
     if (FException) FFirstExceptionLoop = true;
+
+    // Room for the PRN text: a line a record, the date and time and at most 11
+    // characters for each byte of the record.
+    if (FRecordSize > 0) FLists.Prn.Body.reserve(4096 + FSize / FRecordSize * (24 + 11 * FRecordSize));
 
     const int bankSteps = FMUXLoop && !FFortyEight ? 2 : 1;
     while (!FEnd && FPos < FSize) {
@@ -348,11 +396,11 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
     }
 
     endDate = FCurrent;
-    if (FLists.Prn.size() > 5)
-        FLists.Prn[5] = "\"LAST RECORDING:\"," + DateTimeItems(WholeMilliseconds(FCurrent));
+    if (FLists.Prn.Head.size() > 5)
+        FLists.Prn.Head[5] = "\"LAST RECORDING:\"," + DateTimeItems(WholeMilliseconds(FCurrent));
     // The last line is the one made when the end mark was met (or, when the data
     // simply ran out, the last record's); the header lines always stay.
-    if (FLists.Prn.size() > 9) FLists.Prn.pop_back();
+    if (FLists.Prn.HasData()) FLists.Prn.RemoveLast();
     return true;
 }
 
@@ -438,7 +486,7 @@ bool TDataPass::MarkerLoop(bool& endMark) {
                 FCurrent = date + time;
                 FOldYear = FYear;
                 if (FTimed) FCurrent -= FRate;
-                FLists.Prn.push_back(PowerInterruption);
+                FLists.Prn.Add(PowerInterruption);
                 return true;
             }
             FPos = after;
@@ -468,7 +516,7 @@ bool TDataPass::ExceptionStamp() {
         if (!MakeDate(FYear, FMonth, FDay, date)) return false;
         if (!MakeTime(FHour, FMin, FSec, time)) return false;
         FCurrent = date + time;
-        FLists.Prn.push_back(PowerInterruption);
+        FLists.Prn.Add(PowerInterruption);
         return true;
     }
     Back(2);
@@ -538,20 +586,13 @@ bool TDataPass::ReadRecord(int bankStep) {
 }
 
 void TDataPass::ReadFields(bool onFirstBank) {
-    const int offset = onFirstBank ? 0 : 8;
     std::string& text = onFirstBank ? FBank1 : FBank2;
     const bool dp = H.DoublePrecision;
 
-    for (int c = 1; c <= FTotalChannels; ++c) {
-        if (!H.AnalogActive[c]) continue;
+    for (const TAnalogColumn& col : FColumns[onFirstBank ? 0 : 1]) {
         uint8_t high = Read();
         uint8_t low = dp ? Read() : 0;
-        int scaleIndex = dp ? c : c + offset;
-        bool fiveVolt = scaleIndex <= 25 && H.Analog5VoltScale[scaleIndex];
-        int slot = 0;
-        const TOrmSensor& sensor = ChannelSensor(FFormat, c + offset, slot);
-        text += ',';
-        text += FCache.Text(sensor, slot, fiveVolt, dp, high, low);
+        FCache.AppendCell(text, *col.Sensor, col.NotGraph, col.FiveVolt, dp, high, low);
     }
     if (H.AccumEnabled) {
         for (int c = 1; c <= 7; ++c) {
@@ -613,9 +654,9 @@ void TDataPass::ReadFields(bool onFirstBank) {
 void TDataPass::StoreLine() {
     if (FSettings.SkipFirstLineIfMUX && FMUXLoop && FPos <= FRecordSize + size_t(FMarkers)) return;
     switch (FStoreFile) {
-    case 1: FLists.Min.push_back(FDateTimeText + FBank1 + FBank2); return;
-    case 2: FLists.Max.push_back(FDateTimeText + FBank1 + FBank2); return;
-    case 3: FLists.Avg.push_back(FDateTimeText + FBank1 + FBank2); return;
+    case 1: FLists.Min.AddPieces(FDateTimeText, FBank1, FBank2); return;
+    case 2: FLists.Max.AddPieces(FDateTimeText, FBank1, FBank2); return;
+    case 3: FLists.Avg.AddPieces(FDateTimeText, FBank1, FBank2); return;
     default: break;
     }
     if (FIsMidnight && FSettings.TotalStrobeDaily && H.StrobeAccumEnabled) {
@@ -623,11 +664,11 @@ void TDataPass::StoreLine() {
         std::string closing = StringReplaceAll(FDateTimeText, "00:00:00", "24:00:00");
         if (closing.size() >= 10)
             closing.replace(1, 8, DateToMDY(FCurrent - 1));
-        FLists.Prn.push_back(closing + FBank1);
-        FLists.Prn.push_back(FDateTimeText + FMidnight);
+        FLists.Prn.AddPieces(closing, FBank1);
+        FLists.Prn.AddPieces(FDateTimeText, FMidnight);
         return;
     }
-    FLists.Prn.push_back(FDateTimeText + FBank1 + FBank2);
+    FLists.Prn.AddPieces(FDateTimeText, FBank1, FBank2);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // year came from.
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/DateTimeUtils.h"
@@ -17,8 +17,42 @@ class TOrmSensorFormat;
 class TOrmSensor;
 class TUnits;
 
+// The lines of one output file: header lines 0-8, then the data lines kept as one
+// text (each line ended by CR LF), which is what long recordings need.
+struct TLineList {
+    std::vector<std::string> Head;
+    std::string Body;
+    size_t LastLineStart = std::string::npos;
+
+    void Add(std::string_view line) {
+        LastLineStart = Body.size();
+        Body.append(line);
+        Body.append("\r\n");
+    }
+    // Appends the pieces of a line, then the line end.
+    template <typename... T>
+    void AddPieces(const T&... pieces) {
+        LastLineStart = Body.size();
+        (Body.append(pieces), ...);
+        Body.append("\r\n");
+    }
+    bool HasData() const { return !Body.empty(); }
+    // Removes the last data line (the caller knows there is one).
+    void RemoveLast() {
+        Body.resize(LastLineStart);
+        LastLineStart = std::string::npos;
+    }
+    void Clear() {
+        Head.clear();
+        Body.clear();
+        LastLineStart = std::string::npos;
+    }
+    // The whole text, lines ended by CR LF. Leaves the list empty.
+    std::string TakeText();
+};
+
 struct TDataPassLists {
-    std::vector<std::string> Prn, Min, Max, Avg;
+    TLineList Prn, Min, Max, Avg;
 };
 
 struct TDataPassSettings {
@@ -28,23 +62,21 @@ struct TDataPassSettings {
     bool RunningAsScanner = false;
 };
 
-// Engineering-value texts of analog readings, remembered per sensor, range and
-// reading so that a long recording formats each distinct reading once.
+// Writes the cells of analog readings: the engineering value of the reading's
+// volts by the column's sensor, or the not-for-graphing text.
 class TAnalogTextCache {
 public:
     TAnalogTextCache(const TUnits& units, const std::string& notForGraphingValue);
     ~TAnalogTextCache();
-    // Text of the reading (`high`, `low` the bytes; `low` unused in single
-    // precision) of `sensor` at slot `slot` (1..25; 0 for a column without sensor).
-    const std::string& Text(const TOrmSensor& sensor, int slot, bool fiveVolt, bool doublePrecision,
-                            uint8_t high, uint8_t low);
+    // Appends the cell of the reading (`high`, `low` the bytes; `low` unused in
+    // single precision): a comma and the value text padded to 10 characters.
+    void AppendCell(std::string& out, const TOrmSensor& sensor, bool notGraph, bool fiveVolt,
+                    bool doublePrecision, uint8_t high, uint8_t low);
 
 private:
-    struct TSlot;
     const TUnits& FUnits;
     std::string FNotForGraphing;
-    std::vector<std::unique_ptr<TSlot>> FSlots;
-    std::string FScratch;
+    std::string FNotGraphCell;
 };
 
 // The volts of a reading, with the limits the processor applies.
