@@ -1,0 +1,235 @@
+// The program's logger interface talking to the simulator over a real
+// pseudo-terminal and real TCP sockets on 127.0.0.1 (plain and packets): header,
+// clock, memory and notepads come through intact, and with injected faults every
+// operation either recovers within its retries with identical data or ends with the
+// right result code.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <thread>
+
+#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/SerialLoggerPort.h"
+#include "logger/link/TcpLoggerPort.h"
+#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimTime.h"
+
+namespace {
+
+enum TLink { lkPty, lkTcp, lkPacket };
+const char* LinkName(TLink l) { return l == lkPty ? "pty" : l == lkTcp ? "tcp" : "packet"; }
+
+// A fixed clock and a sample rate that adds no record while a test runs, so that a
+// second simulator built from the same scenario shows what the memory must hold.
+TSimScenario Scenario(TSimModel model) {
+    TSimScenario sc;
+    sc.Model = model;
+    SimParseTime("2024-03-10 12:00:00", sc.Clock);
+    sc.Days = 3;
+    sc.SampleRateSec = 600;
+    sc.Sectors = 3;
+    std::string pad;
+    for (int i = 0; i < 512 * sc.NotepadCount(); ++i) pad += "0123456789ABCDEF"[(i * 7 + i / 16) % 16];
+    pad += pad;
+    sc.Notepad = pad.substr(0, size_t(1024 * sc.NotepadCount()));
+    return sc;
+}
+
+class TSimulator {
+public:
+    TSimulator(const TSimScenario& sc, const TSimServerOptions& o) : FLogger(sc), FServer(FLogger, o) {
+        FServer.Open();
+        FThread = std::thread([this] { FServer.Run(); });
+    }
+    ~TSimulator() {
+        FServer.Stop();
+        FThread.join();
+    }
+    TSimServer& Server() { return FServer; }
+
+private:
+    TSimLogger FLogger;
+    TSimServer FServer;
+    std::thread FThread;
+};
+
+TSimServerOptions ServerOptions(const std::string& faults = "") {
+    TSimServerOptions o;
+    o.Pty = true;
+    o.TcpPort = 0;
+    o.PacketPort = 0;
+    if (!faults.empty()) o.Protocol.Faults = ParseFaults(faults);
+    o.PacketTimeoutMs = 300;
+    return o;
+}
+
+// The logger interface set up for one link kind.
+struct TProgramSide {
+    TProgramSide(TSimulator& sim, TLink link, int generation) {
+        if (link == lkPty) Port = std::make_unique<TSerialLoggerPort>(sim.Server().PtyPath(), 9600);
+        else
+            Port = std::make_unique<TTcpLoggerPort>(
+                "127.0.0.1", link == lkTcp ? sim.Server().TcpPort() : sim.Server().PacketPort(), 9600);
+        Logger.SetPort(Port.get());
+        Logger.Initialize();
+        Logger.Generation = generation;
+        Logger.UsePackets = link == lkPacket;
+        Logger.GlobalCOMTimeOut = 0.6;
+        Logger.MaxXORRetries = 4;
+        Logger.MinPacketTimeOut = 250;
+    }
+    ~TProgramSide() { Port->Close(); }
+    std::unique_ptr<TLoggerPort> Port;
+    TLoggerHWInterface Logger;
+};
+
+TBytes Slice(const TBytes& b, size_t from, size_t n) { return TBytes(b.begin() + long(from), b.begin() + long(from + n)); }
+
+int Get16(const TLoggerHeader& h, int at) { return h[size_t(at)] << 8 | h[size_t(at + 1)]; }
+
+class SimDownload : public testing::TestWithParam<std::tuple<TLink, TSimModel>> {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+};
+
+TEST_P(SimDownload, ReadsHeaderClockMemoryAndNotepads) {
+    const auto [link, model] = GetParam();
+    const TSimScenario sc = Scenario(model);
+    TSimLogger reference(sc);
+    TSimulator sim(sc, ServerOptions());
+    TProgramSide p(sim, link, sc.IsGen2() ? 2 : 1);
+    TLoggerHWInterface& l = p.Logger;
+
+    TLoggerHeader header{};
+    ASSERT_EQ(l.OrmReadLoggerHeader(header), crOK) << LinkName(link);
+    const TBytes expected = reference.LiveHeader();
+    // Everything but the readings refreshed at start-up matches byte for byte.
+    EXPECT_EQ(Slice(TBytes(header.begin(), header.end()), 0, 41), Slice(expected, 0, 41));
+    EXPECT_EQ(Slice(TBytes(header.begin(), header.end()), 64, 40), Slice(expected, 64, 40));
+    TDecodedLoggerHeader d;
+    l.OrmDecodeLoggerHeader(header, d);
+    EXPECT_EQ(d.IsGVLogger, model == TSimModel::GV);
+    EXPECT_EQ(d.MaxRAM, sc.MaxRAM());
+
+    TKB16DateTime clock;
+    ASSERT_EQ(l.GetKB16DateTime(clock), crOK);
+    TDateTime when;
+    ASSERT_TRUE(KB16DateTimeToDateTime(clock, when));
+    int64_t seconds = SimSecondsFromDateTime(when) - sc.Clock;
+    EXPECT_GE(seconds, 0);
+    EXPECT_LT(seconds, 60);
+
+    // The whole recording, in 64-byte blocks.
+    const int start = Get16(header, 44), stop = Get16(header, 46);
+    ASSERT_LT(start, stop);
+    TBytes data;
+    ASSERT_EQ(l.ReadMemory(start, stop, data), crOK);
+    EXPECT_TRUE(data == reference.ReadMemory(start, stop - start)) << LinkName(link);
+
+    // Notepad 0 as stored, then a new one written and read back.
+    TLoggerNotepad pad;
+    ASSERT_EQ(l.ReadNotepad(0, pad, header), crOK);
+    EXPECT_EQ(pad, reference.ReadMemory(reference.NotepadAddress(), 512));
+    TLoggerNotepad written(512);
+    for (int i = 0; i < 512; ++i) written[size_t(i)] = uint8_t(255 - i % 251);
+    const int notepad = sc.IsGen2() ? 2 : 0;
+    ASSERT_EQ(l.WriteNotepad(notepad, written), crOK);
+    TLoggerNotepad back;
+    ASSERT_EQ(l.ReadNotepad(notepad, back, header), crOK);
+    EXPECT_EQ(back, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SimDownload,
+                         testing::Combine(testing::Values(lkPty, lkTcp, lkPacket),
+                                          testing::Values(TSimModel::KB16, TSimModel::GV)),
+                         [](const auto& info) {
+                             return std::string(LinkName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) == TSimModel::KB16 ? "KB16" : "GV");
+                         });
+
+class SimFaults : public SimDownload {};
+
+// Seeded faults: memory reads either come back identical or fail with a code that
+// says why; across the seeds most of them must recover.
+TEST_P(SimFaults, RecoverWithIdenticalDataOrEndWithTheRightCode) {
+    const auto [link, model] = GetParam();
+    const TSimScenario sc = Scenario(model);
+    TSimLogger reference(sc);
+    int recovered = 0, failed = 0;
+    // (With packets, a failure before any round trip was measured waits the program's
+    // default 3 s latency; these seeds let the first exchanges through.)
+    for (int seed : {1, 3}) {
+        // A packet that goes wrong costs the gateway's and the program's time-outs:
+        // fewer faults there keep the test quick.
+        const std::string rates = link == lkPacket
+                                      ? ",parity=0.04,drop=0.03,prompts=0.1,delay=0.03,delayms=200,refuse=0.02"
+                                      : ",parity=0.08,drop=0.05,prompts=0.2,delay=0.05,delayms=200,refuse=0.05";
+        TSimulator sim(sc, ServerOptions("seed=" + std::to_string(seed) + rates));
+        TProgramSide p(sim, link, sc.IsGen2() ? 2 : 1);
+        TLoggerHWInterface& l = p.Logger;
+        for (int block = 0; block < 5; ++block) {
+            const int start = 160 + block * 256;
+            TBytes data;
+            int r = l.ReadMemory(start, start + 256, data);
+            if (r == crOK) {
+                EXPECT_TRUE(data == reference.ReadMemory(start, 256)) << "seed " << seed << " block " << block;
+                ++recovered;
+            } else {
+                EXPECT_TRUE(r == crXORFailed || r == crTimedOut || r == crInvalidAddress || r == crUnknown)
+                    << "result " << r;
+                ++failed;
+            }
+        }
+    }
+    EXPECT_GE(recovered, 8) << failed << " failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SimFaults,
+                         testing::Combine(testing::Values(lkPty, lkTcp, lkPacket), testing::Values(TSimModel::KB16)),
+                         [](const auto& info) { return std::string(LinkName(std::get<0>(info.param))); });
+
+class SimHardFaults : public SimDownload {};
+
+// Faults on every reply end with their own result code after the retries.
+TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
+    const TSimScenario sc = Scenario(TSimModel::KB16);
+    struct Case {
+        const char* faults;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"parity=1", {crXORFailed}},
+        {"drop=1", {crXORFailed, crTimedOut}},
+        {"refuse=1", {crXORFailed, crTimedOut}},
+    };
+    for (const Case& c : cases) {
+        TSimulator sim(sc, ServerOptions(c.faults));
+        TProgramSide p(sim, lkTcp, 1);
+        p.Logger.MaxXORRetries = 1;
+        TKB16DateTime clock;
+        int r = p.Logger.GetKB16DateTime(clock);
+        EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), r), c.codes.end()) << c.faults << " gave " << r;
+        // Acknowledgements carry no parity and are never cut short; a refusal stops them.
+        r = p.Logger.UpdateHeaderReadings();
+        if (std::string(c.faults) == "refuse=1") EXPECT_NE(r, crOK) << c.faults;
+        else EXPECT_EQ(r, crOK) << c.faults;
+    }
+    // A dropped connection: the talk times out and the port knows the peer left.
+    TSimulator sim(sc, ServerOptions("disconnect=1"));
+    TProgramSide p(sim, lkTcp, 1);
+    p.Logger.MaxXORRetries = 0;
+    TKB16DateTime clock;
+    EXPECT_NE(p.Logger.GetKB16DateTime(clock), crOK);
+    TBytes rest;
+    p.Port->Read(rest, 300);
+    EXPECT_TRUE(p.Port->ClosedByPeer());
+}
+
+}  // namespace
