@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "FakeLogger.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
@@ -209,6 +211,35 @@ TEST_F(CommandTest, ConfigurationListWrites) {
     list.assign(48, "0");
     EXPECT_EQ(logger.OrmWriteLogger(1, "A very long description", list), crOK);
     EXPECT_EQ(fake.Frames.at(0).size(), 15u);
+}
+
+TEST_F(CommandTest, ConfigurationFromAFile) {
+    EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/kb16-config.dat", 12, "Weir"), crOK);
+    ASSERT_EQ(fake.Frames.size(), 4u);
+    EXPECT_EQ(fake.Frames[1], Frame(0xC3, {1, 1, 32, 0, 15, 0, 8, 0, 0, 0, 0, 255, 3, 0, 1, 64}));
+    // A file that cannot be read is a failure, not a success.
+    EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/missing.dat", 12, "Weir"), crUnknown);
+    // So is a failing write: the talk result comes back.
+    port.Responder = [](const TBytes&) { return std::optional<TBytes>(TBytes{}); };
+    logger.MaxXORRetries = 0;
+    logger.GlobalCOMTimeOut = 0.02;
+    EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/kb16-config.dat", 12, "Weir"), crTimedOut);
+}
+
+TEST_F(CommandTest, CancelEndsAMemoryReadAtOnce) {
+    TBytes data;
+    int stops = 0;
+    logger.OnMemDownloadStop = [&] { ++stops; };
+    // The cancel button is pressed on another thread while the first block is read.
+    logger.OnMemDownloadProgress = [&](int, int done) {
+        if (done == 64) std::thread([&] { logger.CommunicationProgress().Cancel(); }).join();
+    };
+    EXPECT_EQ(logger.ReadMemory(0, 640, data), crCancelled);
+    EXPECT_EQ(data, MemoryRange(0, 64));
+    EXPECT_LE(fake.Frames.size(), 2u);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(logger.CommunicationCancelled());  // cleared for the next operation
+    EXPECT_TRUE(logger.MultipleDownloadsCanceled());
 }
 
 TEST_F(CommandTest, ClockReadAndWrite) {
