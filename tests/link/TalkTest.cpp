@@ -271,11 +271,15 @@ TEST_F(TalkTest, PortHeldElsewhereSendsNothing) {
 
 TEST_F(TalkTest, TalkOpensTheClosedPortAndRaisesRTS) {
     AnswerAlways(Reply);
+    size_t sent = 0, received = 0;
+    logger.OnLineActivity = [&](bool sending, size_t n) { (sending ? sent : received) += n; };
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.RTS());
     EXPECT_EQ(port.OpenCount(), 1);
+    EXPECT_EQ(sent, 2u);
+    EXPECT_EQ(received, Reply.size());
 }
 
 TEST_F(TalkTest, CancelEndsTheWaitAndIsCleared) {

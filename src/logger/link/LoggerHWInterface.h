@@ -236,6 +236,9 @@ public:
     std::function<void()> OnGlobalTimeOut;
 
     // ---- diagnostics --------------------------------------------------------------
+    // Activity lights: called with true and the byte count when bytes are sent, false
+    // when bytes arrive.
+    std::function<void(bool Sending, size_t Count)> OnLineActivity;
     // The system beep (retries, refusals); nothing happens when unset.
     std::function<void()> OnBeep;
     // Each piece of the talk log as it is written (only with LogDiagnostics on).

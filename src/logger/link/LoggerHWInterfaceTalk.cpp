@@ -122,6 +122,7 @@ void TLoggerHWInterface::Log(const std::string& text) {
 }
 
 void TLoggerHWInterface::LogBytes(char direction, const uint8_t* data, size_t size) {
+    if (size > 0 && OnLineActivity) OnLineActivity(direction == '>', size);
     if (!LogDiagnostics || size == 0) return;
     std::string text(1, direction);
     for (size_t i = 0; i < size; ++i) text += BinToHex(data + i, 1) + " ";
