@@ -22,10 +22,14 @@ void UpdateAddressSelectorItem(std::vector<std::string>& items, int portCount, i
 }
 
 std::vector<TPhoneBookRow> ReadPhoneBookFile(const std::string& phoneBookFileName) {
+    std::string text;
+    if (!TryReadFileText(PathFromStored(phoneBookFileName), text)) return {};
+    return ReadPhoneBookText(text);
+}
+
+std::vector<TPhoneBookRow> ReadPhoneBookText(std::string_view text) {
     std::vector<TPhoneBookRow> entries;
     TIniFile ini;
-    std::string text;
-    if (!TryReadFileText(PathFromStored(phoneBookFileName), text)) return entries;
     ini.LoadFromText(text);
     for (const std::string& section : ini.ReadSections()) {
         if (section == "Index" || section == "Defaults") continue;

@@ -8,6 +8,7 @@
 // section other than "Index" and "Defaults" as an entry, in file order.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,3 +64,4 @@ void UpdateAddressSelectorItem(std::vector<std::string>& items, int portCount, i
 
 // The entries of a phone book file in file order (a missing file gives none).
 std::vector<TPhoneBookRow> ReadPhoneBookFile(const std::string& phoneBookFileName);
+std::vector<TPhoneBookRow> ReadPhoneBookText(std::string_view text);
