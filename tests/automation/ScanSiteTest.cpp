@@ -141,6 +141,7 @@ TEST_F(TScanFixture, SuccessfulScanWritesFilesAndAnnouncesEachMilestone) {
     EXPECT_EQ(State.CurrentUpdateWebsiteScript, "/opt/notify");
     EXPECT_EQ(State.CurrentScanErrorWinScpScript, "err");
     EXPECT_EQ(State.ScannerClientScript, "/home/s/Scanner/scannerClient.py");
+    EXPECT_EQ(State.SiteCalledText, "SiteA");
     EXPECT_EQ(View.Caption, "Orvane 4-Proj-SCAN1-SiteA");
     EXPECT_EQ(View.Address, "SiteA | 5551234");
     EXPECT_FALSE(View.Moved);  // no Top and Left: the window stays where it is

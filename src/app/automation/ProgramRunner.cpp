@@ -188,6 +188,12 @@ TRedirectedRun RunRedirected(const std::vector<std::string>& argv, const std::st
         }
     }
     inWrite.Close();
+    // A program that ended just as the time ran out has still finished in time.
+    if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    if (exited) {
+        if (outRead.Fd >= 0 && !Drain(outRead.Fd, run.Output)) outRead.Close();
+        if (errRead.Fd >= 0 && !Drain(errRead.Fd, run.Error)) errRead.Close();
+    }
     if (!exited || outRead.Fd >= 0 || errRead.Fd >= 0) {
         // Out of time: stop the program and everything it started, then keep what
         // it wrote so far.

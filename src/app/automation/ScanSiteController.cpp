@@ -53,6 +53,8 @@ bool TScanSiteController::ScanSite(const TScanSiteArguments& args) {
     FView.SetCaption(std::string(FState.EditionTitle()) + "-" + FState.ActiveProject + "-" +
                      args.ScannerName + "-" + args.SiteName);
     FView.SetAddressText(args.SiteName + " | " + args.PhoneNumber);
+    // The site-called indicator names the site in scanner log lines.
+    FState.SiteCalledText = args.SiteName;
     FLogger.LoadModemConfigToProject(args.ModemName);
     if (args.Top || args.Left) FView.MoveWindow(args.Top, args.Left);
     FState.CurrentScannerProject = args.ProjectName;
