@@ -1,11 +1,14 @@
 #include "viewing/model/ThawEstimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "sensors/SensorsUnit.h"
 
 namespace {
+
+constexpr int kMaxDaysExtrapolated = 36500;
 
 std::string EntryOr(const std::vector<std::string>& list, size_t i, const char* def) {
     return i < list.size() ? list[i] : std::string(def);
@@ -23,8 +26,10 @@ void AppendCopies(TSiteDownloadSeriesControls& c, size_t source, const std::stri
 void AddThawTrendLines(TChartModel& chart, const std::string& /*channelPrefix*/,
                        bool addSeriesControlLabels, TSiteDownloadSeriesControls& controls,
                        int daysOfData, int daysExtrapolated) {
-    const int e = daysExtrapolated;
-    int d = daysOfData;
+    // The fit takes at most MaxPoints + 1 days; a projection is kept within a
+    // century so that a mistyped option cannot exhaust memory.
+    const int e = std::min(daysExtrapolated, kMaxDaysExtrapolated);
+    int d = std::min(daysOfData, MaxPoints + 1);
 
     // The left axis range as it stands before the estimate adds its lines.
     double yMin = 0, yMax = 0;
@@ -103,7 +108,7 @@ void AddThawTrendLines(TChartModel& chart, const std::string& /*channelPrefix*/,
         }
 
         TOrmSensor fit;
-        for (int slot = 1; slot <= d && slot - 1 <= MaxPoints; ++slot)
+        for (int slot = 1; slot <= d; ++slot)
             fit.AddPoint(slot - 1, mx[slot], t[slot] - startMidnight);
         fit.order = 1;
         fit.CurveFitIterations = 300;
