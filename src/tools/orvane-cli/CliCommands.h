@@ -6,3 +6,5 @@
 
 // raw-info FILE.raw: the logger summary of a RAW download.
 int CliRawInfo(int argc, char** argv);
+// process RAW --out-dir DIR [...]: RAW download to PRN, CSV, MIN, MAX, AVG, TBZ.
+int CliProcess(int argc, char** argv);

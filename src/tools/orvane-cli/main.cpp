@@ -17,6 +17,7 @@ struct TCliCommand {
 
 const TCliCommand Commands[] = {
     {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
+    {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
 };
 
 void PrintUsage(FILE* out) {

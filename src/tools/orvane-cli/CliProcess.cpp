@@ -1,0 +1,224 @@
+// orvane-cli process RAW --out-dir DIR [...]: the RAW-to-PRN processor without a
+// window. Never asks anything: the year of recordings without a year byte comes
+// from --file-age or the RAW file's modification time.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "CliCommands.h"
+#include "processing/ProcessRawIntoProject.h"
+#include "processing/RawFileReader.h"
+#include "projects/ProjectFolders.h"
+#include "projects/settings/CommunicationSettings.h"
+#include "projects/settings/ProjectConfigIni.h"
+#include "projects/settings/ProjectOptions.h"
+#include "sensors/SensorFormat.h"
+#include "sensors/UnitsUnit.h"
+#include "util/DateTimeUtils.h"
+#include "util/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ProcessHelp =
+    "Usage: orvane-cli process RAW --out-dir DIR [--name S] [--format FILE] [--units FILE]\n"
+    "                          [--settings FILE] [--file-age YYYY-MM-DDTHH:MM:SS]\n"
+    "\n"
+    "Processes a RAW download into calibrated text files in DIR:\n"
+    "  S.prn always; S.csv, S.min, S.max, S.avg and S.tbz when they are produced.\n"
+    "  S is the RAW file's name without folder and extension unless --name is given.\n"
+    "  Lines end CR LF.\n"
+    "\n"
+    "Options:\n"
+    "  --out-dir DIR     folder for the output files (created when missing)\n"
+    "  --name S          base name of the output files\n"
+    "  --format FILE     sensor format: a .sff file (one with a \"[Sensor 1]\" line) or\n"
+    "                    an older .FMT file. Without it: the default format file of the\n"
+    "                    settings for this logger type (GZ, GV, multiplexed, 8-channel)\n"
+    "                    when --settings is given and that file exists, else a format\n"
+    "                    that writes volts for every channel and counts for the strobe.\n"
+    "  --units FILE      unit library; default Units.xml of the program folder\n"
+    "                    (ORVANE_HOME, else ~/.local/share/Orvane).\n"
+    "  --settings FILE   project settings file whose processing options are used\n"
+    "                    (CSV copy, daily strobe totals, not-for-graphing text, bad\n"
+    "                    multiplexer banks, readings from time zero, ...); without it\n"
+    "                    every option has its default. The year prompt is never shown.\n"
+    "  --file-age T      date the recording's year is taken from (recordings without a\n"
+    "                    year byte); default the RAW file's modification time.\n"
+    "\n"
+    "Exit status: 0 processed; 1 processing failed (the error on standard error, what\n"
+    "was produced is still written); 2 wrong arguments or a file that cannot be read\n"
+    "or written.\n";
+
+struct TProcessArgs {
+    std::string Raw, OutDir, Name, Format, Units, Settings, FileAge;
+};
+
+// One-line message and status 2.
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "orvane-cli process: %s\n", message.c_str());
+    return 2;
+}
+
+bool ParseArgs(int argc, char** argv, TProcessArgs& a, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            target = argv[++i];
+            return true;
+        };
+        if (arg == "--out-dir") {
+            if (!value(a.OutDir)) return false;
+        } else if (arg == "--name") {
+            if (!value(a.Name)) return false;
+        } else if (arg == "--format") {
+            if (!value(a.Format)) return false;
+        } else if (arg == "--units") {
+            if (!value(a.Units)) return false;
+        } else if (arg == "--settings") {
+            if (!value(a.Settings)) return false;
+        } else if (arg == "--file-age") {
+            if (!value(a.FileAge)) return false;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (a.Raw.empty()) {
+            a.Raw = arg;
+        } else {
+            error = "more than one RAW file given";
+            return false;
+        }
+    }
+    if (a.Raw.empty()) error = "no RAW file given";
+    else if (a.OutDir.empty()) error = "--out-dir is required";
+    return error.empty();
+}
+
+bool LoadFormat(const std::string& file, TOrmSensorFormat& format, std::string& error) {
+    std::string text;
+    if (!TryReadFileText(file, text)) {
+        error = "cannot read the sensor format " + file;
+        return false;
+    }
+    std::string loadError;
+    bool ok = IsSensorFmtFileText(text) ? format.LoadSensorFmtFile(file, "", &loadError)
+                                        : format.LoadKV4FmtFile(file, "", &loadError);
+    if (!ok) error = "the sensor format " + file + " cannot be read: " + loadError;
+    return ok;
+}
+
+// A format that writes volts and counts.
+TOrmSensorFormat VoltsFormat() {
+    TOrmSensorFormat format;
+    for (size_t c = 1; c < format.Channel.size(); ++c) format.Channel[c].coef[1] = 1;
+    format.Strobe.coef[1] = 1;
+    return format;
+}
+
+// The settings' default format file for the logger of the RAW text.
+std::string DefaultFormatFor(const TProjectOptions& options, const std::string& rawText) {
+    TRawFileData raw;
+    try {
+        ReadRawText(rawText, raw);
+    } catch (const std::exception&) {
+        return options.DefaultFormatFile;  // the processor reports the damage
+    }
+    const TDecodedLoggerHeader& h = raw.DecodedHeader;
+    if (h.IsGZLogger) return options.DefaultGZFormatFile;
+    if (h.IsGVLogger) return options.DefaultGVFormatFile;
+    if (h.ReadingsPerWakeup > 1) return options.DefaultMultiplexedFormatFile;
+    return options.DefaultFormatFile;
+}
+
+}  // namespace
+
+int CliProcess(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(ProcessHelp, stdout);
+            return 0;
+        }
+    TProcessArgs a;
+    std::string error;
+    if (!ParseArgs(argc, argv, a, error)) {
+        return Fail(error + " (see orvane-cli process --help)");
+    }
+    try {
+        std::string rawText;
+        if (!TryReadFileText(a.Raw, rawText)) return Fail("cannot read the RAW file " + a.Raw);
+
+        TDateTime age = 0;
+        if (!a.FileAge.empty()) {
+            if (!TryParseISODateTime(a.FileAge, age))
+                return Fail("--file-age is not a date and time YYYY-MM-DDTHH:MM:SS: " + a.FileAge);
+        } else if (!FileAge(a.Raw, age)) {
+            return Fail("cannot read the modification time of " + a.Raw);
+        }
+
+        const fs::path programFolder = DefaultProgramFolder();
+        TProjectOptions options;
+        if (!a.Settings.empty()) {
+            if (!fs::is_regular_file(a.Settings)) return Fail("no settings file " + a.Settings);
+            TAllCommunicationSetttings com;
+            TAudioOptions audio;
+            fs::path projectFolder = fs::absolute(a.Settings).parent_path();
+            OpenConfigFromIni(a.Settings, TConfigFolders{projectFolder, programFolder}, com,
+                              options, audio);
+        }
+        options.PromptForLastYear = false;
+
+        TOrmSensorFormat format = VoltsFormat();
+        if (!a.Format.empty()) {
+            if (!LoadFormat(a.Format, format, error)) return Fail(error);
+        } else if (!a.Settings.empty()) {
+            std::string file = DefaultFormatFor(options, rawText);
+            fs::path path = ResolveStoredPath(file);
+            if (!file.empty() && fs::is_regular_file(path)) {
+                TOrmSensorFormat loaded;
+                if (!LoadFormat(path.string(), loaded, error)) return Fail(error);
+                format = std::move(loaded);
+            }
+        }
+
+        TUnits units;
+        fs::path unitsFile = a.Units;
+        if (unitsFile.empty()) {
+            SeedProgramFolder(programFolder, InstalledShareFolder());
+            unitsFile = programFolder / "Units.xml";
+            if (!fs::is_regular_file(unitsFile)) unitsFile.clear();
+        } else if (!fs::is_regular_file(unitsFile)) {
+            return Fail("no unit library " + a.Units);
+        }
+        if (!unitsFile.empty()) units.LoadFromXMLFile(unitsFile);
+
+        TProcessedRaw r = ProcessRawData(rawText, format, units, DateTimeToFileDate(age), options);
+
+        const std::string name = a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : a.Name;
+        fs::create_directories(a.OutDir);
+        const fs::path out(a.OutDir);
+        WriteFileAtomic(out / (name + ".prn"), r.Prn);
+        const std::pair<const char*, const std::string*> sides[] = {
+            {".csv", &r.Csv}, {".min", &r.Min}, {".max", &r.Max}, {".avg", &r.Avg}, {".tbz", &r.Tbz}};
+        for (const auto& [ext, text] : sides)
+            if (!text->empty()) WriteFileAtomic(out / (name + ext), *text);
+
+        if (r.RemovedBadMUXBanks && options.WarnAboutRemovingBadMUXBanks)
+            std::fprintf(stderr, "orvane-cli process: warning: %s\n", RemovedBadMUXBanksWarning);
+        if (!r.Ok) {
+            std::fprintf(stderr, "orvane-cli process: %s\n",
+                         r.ErrorString.empty() ? "processing failed" : r.ErrorString.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
