@@ -180,8 +180,11 @@ TEST(ConfigurationList, InsertThenExtractKeepsEveryMappedPosition) {
         ASSERT_EQ(back.size(), 64u);
         for (int p = 0; p < 64; ++p) {
             bool unmapped = p == 15 || (p >= 44 && p <= 47);
-            if (unmapped) EXPECT_EQ(back[p], "0") << p;
-            else if (p < count) EXPECT_EQ(At(back, p), At(list, p)) << p;
+            if (unmapped) {
+                EXPECT_EQ(back[p], "0") << p;
+            } else if (p < count) {
+                EXPECT_EQ(At(back, p), At(list, p)) << p;
+            }
         }
     }
 }
