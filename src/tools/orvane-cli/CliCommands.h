@@ -8,3 +8,7 @@
 int CliRawInfo(int argc, char** argv);
 // process RAW --out-dir DIR [...]: RAW download to PRN, CSV, MIN, MAX, AVG, TBZ.
 int CliProcess(int argc, char** argv);
+// site info FILE.lsf | site extract FILE.lsf --out-dir DIR: site file contents.
+int CliSite(int argc, char** argv);
+// project pack DIR --out FILE.ppf | project unpack FILE.ppf --into DIR [--name NAME].
+int CliProject(int argc, char** argv);

@@ -17,6 +17,8 @@ struct TCliCommand {
 
 const TCliCommand Commands[] = {
     {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
+    {"site", CliSite, "info|extract FILE.lsf", "site file contents as JSON, or its members as files"},
+    {"project", CliProject, "pack|unpack ...", "pack a project folder, or unpack and activate one"},
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
 };
 
