@@ -1,7 +1,9 @@
 #include "projects/SiteFileExport.h"
 
+#include "processing/TimeBaseZero.h"
 #include "projects/SiteFileNaming.h"
 #include "util/FileUtils.h"
+#include "util/StringUtils.h"
 
 namespace {
 
@@ -38,8 +40,11 @@ bool SaveFilesFromSiteFile(TSiteDownload& site, const std::string& shortFileName
         if (!site.Files.Min.Empty()) WriteMember(site.Files.Min, folder("MIN"), s + ".min");
         if (!site.Files.Max.Empty()) WriteMember(site.Files.Max, folder("MAX"), s + ".max");
         if (!site.Files.Avg.Empty()) WriteMember(site.Files.Avg, folder("AVG"), s + ".avg");
-        if (options.StartReadingsAtTimeZero && options.BuildTimeBaseZero) {
-            site.Files.Tbz.SetText(options.BuildTimeBaseZero(site.Files.Prn.Text()));
+        if (options.StartReadingsAtTimeZero) {
+            const std::string prn = site.Files.Prn.Text();
+            site.Files.Tbz.SetText(options.BuildTimeBaseZero
+                                       ? options.BuildTimeBaseZero(prn)
+                                       : JoinLines(MakeTimeBaseZeroLines(SplitLines(prn))));
             WriteMember(site.Files.Tbz, folder("TBZ"), s + ".tbz");
         }
         return true;

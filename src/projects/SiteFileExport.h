@@ -17,8 +17,8 @@ struct TSiteFileExportOptions {
     // Renders the main chart into a PDF at `path` (the window layer provides it;
     // without it no PDF is written).
     std::function<void(const fs::path& path)> WriteChartPdf;
-    // Builds the time-base-zero text from PRN text (the processing layer provides
-    // it; without it no TBZ file is written).
+    // Builds the time-base-zero text from PRN text; without it the processing
+    // layer's conversion is used.
     std::function<std::string(const std::string& prnText)> BuildTimeBaseZero;
 };
 

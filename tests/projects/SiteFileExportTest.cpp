@@ -45,6 +45,14 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     ASSERT_TRUE(SaveFilesFromSiteFile(site, "Site_2", env, other.Path(), off));
     EXPECT_EQ(pdfs.size(), 1u);
     EXPECT_FALSE(fs::exists(other / "TBZ"));
+
+    // Without a builder the time-base-zero conversion of the processing layer runs.
+    TScratchFolder third;
+    TSiteFileExportOptions plain;
+    plain.StartReadingsAtTimeZero = true;
+    site.Files.Prn.SetText("\"TITLE\"\r\n\"SAMPLE RATE :   00:15:00\"\r\n\"PRECISION   :\",\"1\"\r\n");
+    ASSERT_TRUE(SaveFilesFromSiteFile(site, "Site_3", env, third.Path(), plain));
+    EXPECT_NE(ReadFileText(third / "TBZ/Site_3.tbz").find("ZEROBASE"), std::string::npos);
 }
 
 TEST(SiteFileExport, SingleLoggerEditionWritesPrnAndCsvOnly) {
