@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "logger/link/LoggerHWInterface.h"
+#include "logger/link/ModemLoggerPort.h"
 #include "logger/link/SerialLoggerPort.h"
 #include "logger/link/TcpLoggerPort.h"
 #include "tools/vestrel-sim/sim/SimServer.h"
@@ -230,6 +231,45 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
     TBytes rest;
     p.Port->Read(rest, 300);
     EXPECT_TRUE(p.Port->ClosedByPeer());
+}
+
+// Dial-up: the modem port dials the simulator's modem, reads through it and hangs up.
+TEST_F(SimHardFaults, DialsReadsAndHangsUpThroughTheModem) {
+    const TSimScenario sc = Scenario(TSimModel::KB16);
+    TSimLogger reference(sc);
+    TSimServerOptions o;
+    o.Modem = true;
+    o.ModemOptions.ConnectDelayMs = 150;
+    o.ModemOptions.GuardMs = 100;
+    TSimulator sim(sc, o);
+    auto modem = std::make_unique<TModemLoggerPort>(std::make_unique<TSerialLoggerPort>(sim.Server().ModemPath(), 9600));
+    TModemLoggerPort& m = *modem;
+    m.PhoneNumber = "5551234";
+    m.ConnectTimeOutSeconds = 5;
+    m.EscapeGuardMs = 200;
+    TLoggerHWInterface l;
+    l.SetPort(&m);
+    l.Initialize();
+    l.GlobalCOMTimeOut = 0.6;
+    ASSERT_EQ(m.Open(), poOK) << m.LastError();
+    EXPECT_EQ(m.CallState(), mcsConnected);
+    TLoggerHeader header{};
+    ASSERT_EQ(l.OrmReadLoggerHeader(header), crOK);
+    TBytes data;
+    ASSERT_EQ(l.ReadMemory(160, 160 + 200, data), crOK);
+    EXPECT_TRUE(data == reference.ReadMemory(160, 200));
+    m.Close();
+    EXPECT_EQ(m.CallState(), mcsIdle);
+    // Hung up: the modem answers commands again instead of the logger.
+    TSerialLoggerPort line(sim.Server().ModemPath(), 9600);
+    ASSERT_EQ(line.Open(), poOK);
+    line.FlushInput();
+    const std::string at = "AT\r";
+    line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());
+    TBytes reply;
+    for (int i = 0; i < 20 && std::string(reply.begin(), reply.end()).find("OK") == std::string::npos; ++i)
+        line.Read(reply, 50);
+    EXPECT_NE(std::string(reply.begin(), reply.end()).find("OK"), std::string::npos);
 }
 
 }  // namespace
