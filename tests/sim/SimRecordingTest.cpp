@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "processing/ProcessRawIntoProject.h"
@@ -14,6 +15,7 @@
 #include "sensors/UnitsUnit.h"
 #include "sim/SimTestSupport.h"
 #include "util/DateTimeUtils.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -292,6 +294,27 @@ TEST(SimScenarioFile, ReadsAnIniFileAndNamesBadKeys) {
             EXPECT_NE(std::string(e.what()).find(b.mentions), std::string::npos) << e.what();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every example scenario shipped with the simulator loads, records and processes.
+TEST(SimScenarioExamples, LoadRecordAndProcess) {
+    const std::filesystem::path folder = std::filesystem::path(ORVANE_SOURCE_DIR) / "src/tools/vestrel-sim/scenarios";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ini") continue;
+        ++count;
+        TSimScenario sc = ScenarioFromIni(ReadFileText(entry.path()));
+        SimParseTime("2024-03-10 12:00:00", sc.Clock);
+        TSimLogger logger(sc);
+        TProcessedRaw r = Process(SimRecordingAsRaw(logger), logger.ClockNow());
+        EXPECT_TRUE(r.Ok) << entry.path().filename() << ": " << r.ErrorString;
+        EXPECT_GT(SplitLines(r.Prn).size(), 100u) << entry.path().filename();
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace

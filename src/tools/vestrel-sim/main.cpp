@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/vestrel-sim/sim/SimLogger.h"
+#include "tools/vestrel-sim/sim/SimRawExport.h"
 #include "tools/vestrel-sim/sim/SimServer.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/FileUtils.h"
@@ -28,7 +29,8 @@ const char* const Help =
     "A simulated Vestrel logger (KB16, GV or GZ) that records realistic data and answers\n"
     "the logger protocol, for trying the program without hardware and for tests.\n"
     "\n"
-    "Connections (at least one; each prints one line on standard output when ready):\n"
+    "Connections (at least one, or --write-raw; each prints one line on standard output\n"
+    "when ready):\n"
     "  --pty                 serve on a pseudo-terminal        -> \"PTY /dev/pts/N\"\n"
     "  --tcp PORT            the logger's byte stream on TCP   -> \"TCP 127.0.0.1:PORT\"\n"
     "  --packet PORT         a packet gateway on TCP (CRC packets, ID echoed)\n"
@@ -46,6 +48,8 @@ const char* const Help =
     "                        every --save-every seconds and on exit (Ctrl-C, SIGTERM)\n"
     "  --save-every SEC      default 10\n"
     "  --speed N             the logger clock runs N times faster than real time\n"
+    "  --write-raw FILE      write the recording as the RAW file a download would give\n"
+    "                        and exit (no connection needed)\n"
     "\n"
     "The line:\n"
     "  --baud N              wire time: every byte takes 11/N seconds (default: instant)\n"
@@ -79,6 +83,8 @@ const char* const Help =
     "of 64 KB sectors (data up to 0xFA00, three notepads after it), each sector with its\n"
     "own header and start stamp.\n"
     "\n"
+    "Example scenarios are in src/tools/vestrel-sim/scenarios/ of the source tree.\n"
+    "\n"
     "Scenario keys:\n";
 
 int Usage(const std::string& error) {
@@ -91,7 +97,7 @@ int Usage(const std::string& error) {
 int main(int argc, char** argv) {
     TSimScenario scenario;
     std::vector<std::string> sets;
-    std::string scenarioFile, stateFile, faults;
+    std::string scenarioFile, stateFile, faults, rawFile;
     TSimServerOptions options;
     int saveEvery = 10;
     auto needInt = [&](int& i, const char* name, int lo, int hi) {
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
             else if (a == "--scenario") scenarioFile = needText(i, "--scenario");
             else if (a == "--set") sets.push_back(needText(i, "--set"));
             else if (a == "--state") stateFile = needText(i, "--state");
+            else if (a == "--write-raw") rawFile = needText(i, "--write-raw");
             else if (a == "--save-every") saveEvery = needInt(i, "--save-every", 1, 86400);
             else if (a == "--speed") options.Speed = needInt(i, "--speed", 1, 100000);
             else if (a == "--baud") {
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
                 options.PacketTimeoutMs = needInt(i, "--packet-timeout-ms", 10, 60000);
             else return Usage("unknown option '" + a + "'");
         }
-        if (!options.Pty && !options.Modem && options.TcpPort < 0 && options.PacketPort < 0)
+        if (rawFile.empty() && !options.Pty && !options.Modem && options.TcpPort < 0 && options.PacketPort < 0)
             return Usage("choose at least one of --pty, --tcp, --packet, --modem");
         if (!faults.empty()) options.Protocol.Faults = ParseFaults(faults);
         if (!scenarioFile.empty()) scenario = ScenarioFromIni(ReadFileText(scenarioFile));
@@ -161,6 +168,11 @@ int main(int argc, char** argv) {
             std::cerr << "vestrel-sim: state loaded from " << stateFile << "\n";
         } else {
             logger = std::make_unique<TSimLogger>(scenario);
+        }
+        if (!rawFile.empty()) {
+            WriteFileAtomic(rawFile, SimRecordingAsRaw(*logger));
+            std::cout << "RAW " << rawFile << "\n";
+            return 0;
         }
         TSimServer server(*logger, options);
         server.Open();
