@@ -302,7 +302,8 @@ std::string ScenarioKeysHelp() {
         "      ExceptionWindow=0-127 exception recording instead of timed\n"
         "  Minimum=1 Maximum=1 Average=1 SummaryEvery=N SummaryDelay=N  summaries\n"
         "  StopOnMemFull=1           stop when memory is full (else the ring wraps)\n"
-        "  Outage=YYYY-MM-DD hh:mm:ss,minutes  a power interruption (repeatable)\n"
+        "  Outage[N]=YYYY-MM-DD hh:mm:ss,minutes  a power interruption (Outage1=, Outage2=...\n"
+        "                            in a file; --set Outage=... repeatable)\n"
         "  RandomOutages=N Seed=N    random power interruptions in the history\n"
         "  SignalN=mean,amplitude,periodHours[,driftPerDay[,noise[,phase]]]  volts\n";
 }
