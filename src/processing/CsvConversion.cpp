@@ -1,5 +1,8 @@
 #include "processing/CsvConversion.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "sensors/SensorFormatTexts.h"
 #include "util/CommaText.h"
 #include "util/ConvertError.h"
@@ -47,15 +50,45 @@ TDateTime ReadPrnTime(const std::string& text, TDateTime& date) {
 }
 
 // The date and time items of a PRN line, written in the CSV formats.
+// Consecutive lines mostly share their date: its text is remembered when the date
+// pattern uses no time letters. The usual time patterns are written directly.
+struct TDateTextCache {
+    bool DateCacheable = false;
+    bool PlainTime = false;  // "hh:mm:ss" or "hh:nn:ss"
+    TDateTime Day = -1;
+    std::string DateText;
+
+    explicit TDateTextCache(const std::string& dateFormat, const std::string& timeFormat) {
+        DateCacheable = dateFormat.find_first_of("hHnNsSzZaA\"'") == std::string::npos;
+        PlainTime = timeFormat == "hh:mm:ss" || timeFormat == "hh:nn:ss";
+    }
+};
+
 void ConvertDateTime(const TStringList& items, const TCsvDateTimeFormat& f, std::string& dateText,
-                     std::string& timeText, size_t first = 0) {
+                     std::string& timeText, size_t first = 0, TDateTextCache* cache = nullptr) {
     if (items.size() < first + 2)
         throw EConvertError("A line of the PRN data has no date and time");
     TDateTime date = ReadPrnDate(items[first]);
     TDateTime time = ReadPrnTime(items[first + 1], date);
     TDateTime when = date + time;
-    dateText = FormatDateTime(f.DateFormat, when, f.DateSeparator, f.TimeSeparator);
-    timeText = FormatDateTime(f.TimeFormat, when, f.DateSeparator, f.TimeSeparator);
+    if (cache && cache->DateCacheable) {
+        if (cache->Day != date) {
+            cache->Day = date;
+            cache->DateText = FormatDateTime(f.DateFormat, when, f.DateSeparator, f.TimeSeparator);
+        }
+        dateText = cache->DateText;
+    } else {
+        dateText = FormatDateTime(f.DateFormat, when, f.DateSeparator, f.TimeSeparator);
+    }
+    if (cache && cache->PlainTime) {
+        int64_t seconds = std::llround(time * SecsPerDay);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d%c%02d%c%02d", int(seconds / 3600), f.TimeSeparator,
+                      int(seconds / 60 % 60), f.TimeSeparator, int(seconds % 60));
+        timeText = buf;
+    } else {
+        timeText = FormatDateTime(f.TimeFormat, when, f.DateSeparator, f.TimeSeparator);
+    }
 }
 
 std::string Quote(const std::string& s) { return '"' + s + '"'; }
@@ -68,6 +101,44 @@ std::string QuotedTail(const TStringList& items) {
         out += Quote(items[i]);
     }
     return out;
+}
+
+// The four-decimal cell of a number written with at most five digits before the
+// point and at most four after it (what the processor writes), straight from its
+// digits: the same text as reading the number and writing it with four decimals.
+// False for any other text.
+bool FastFourDecimals(const std::string& cell, std::string& out) {
+    size_t i = 0;
+    const size_t n = cell.size();
+    bool negative = false;
+    if (i < n && (cell[i] == '-' || cell[i] == '+')) negative = cell[i++] == '-';
+    const size_t intStart = i;
+    while (i < n && cell[i] >= '0' && cell[i] <= '9') ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || intDigits > 5) return false;
+    size_t fracStart = i, fracDigits = 0;
+    if (i < n && cell[i] == '.') {
+        fracStart = ++i;
+        while (i < n && cell[i] >= '0' && cell[i] <= '9') ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits > 4) return false;
+    }
+    if (i != n) return false;
+    // Leading zeros of the integer part are dropped ("007" is 7).
+    size_t first = intStart;
+    while (first + 1 < intStart + intDigits && cell[first] == '0') ++first;
+    char buf[16];
+    size_t len = 0;
+    bool zero = true;
+    for (size_t k = first; k < intStart + intDigits; ++k) zero = zero && cell[k] == '0';
+    for (size_t k = fracStart; k < fracStart + fracDigits; ++k) zero = zero && cell[k] == '0';
+    if (negative && !zero) buf[len++] = '-';
+    for (size_t k = first; k < intStart + intDigits; ++k) buf[len++] = cell[k];
+    buf[len++] = '.';
+    for (size_t k = 0; k < 4; ++k) buf[len++] = k < fracDigits ? cell[fracStart + k] : '0';
+    if (len < 10) out.append(10 - len, ' ');
+    out.append(buf, len);
+    return true;
 }
 
 bool IsNotForGraphing(const std::string& cell, const std::string& notForGraphingValue) {
@@ -128,20 +199,21 @@ void ConvertPrnDateTimesToISO8601(std::vector<std::string>& PrnStringList, char 
                                      : Quote(CSVDateFormat) + ',' + Quote(CSVTimeFormat + marker);
         PrnStringList[8] = line + ',' + QuotedTail(items);
     }
+    TDateTextCache cache(CSVDateFormat, CSVTimeFormat);
     for (size_t n = 9; n < PrnStringList.size(); ++n) {
         TStringList items = CommaTextSplit(PrnStringList[n]);
         if (!items.empty() && items[0].find("POWER") != std::string::npos) {
             PrnStringList[n] = oneColumn ? "POWER INTERRUPTION" : "POWER INTERRUPTION,        ";
             continue;
         }
-        ConvertDateTime(items, f, dateText, timeText);
+        ConvertDateTime(items, f, dateText, timeText, 0, &cache);
         std::string line = dateText + (oneColumn ? ' ' : ',') + timeText + offset + ',';
         for (size_t i = 2; i < items.size(); ++i) {
             if (i > 2) line += ',';
             const std::string& cell = items[i];
             if (IsNotForGraphing(cell, NotForGraphingValue))
                 line += PadLeft(Trim(cell), 10);
-            else
+            else if (!FastFourDecimals(cell, line))
                 line += PadLeft(FloatToStrFixed(StrToFloat(cell), 10, 4), 10);
         }
         PrnStringList[n] = std::move(line);

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "processing/ProcessRawUnit.h"
+#include "processing/RawDataPass.h"
+#include "util/NumberText.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "support/RawBuilder.h"
@@ -261,6 +263,30 @@ TEST(ProcessRaw, SideFilesOnlyForTheSummariesTheLoggerRecords) {
     EXPECT_EQ(max[9], "\"03/05/24\",\"10:00:00\",    2.0079");
     // The maximum record never reaches the PRN list.
     for (const auto& line : r.Lines()) EXPECT_EQ(line.find("2.0079"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalogCells, MatchTheFixedFourDecimalText) {
+    // The cells of analog values, written on a fast path for small values, must be
+    // the text of FloatToStrFixed(value, 10, 4) padded to ten characters.
+    TUnits units;
+    TAnalogTextCache cells(units, "NFG");
+    const double values[] = {0,        0.03125,   0.00015,     1.00005,  -2.5e-5,   -0.00005,
+                             99999.99995, 99999.9999, 123456.78915, -1234.56785, 1e15,
+                             2.0 / 3.0, -1.0 / 3.0, 12.34565,  0.1 + 0.2, 5e-5};
+    for (double v : values) {
+        TOrmSensor sensor;
+        sensor.coef[0] = v;  // the value whatever the volts
+        std::string out;
+        cells.AppendCell(out, sensor, false, false, false, 10, 0);
+        EXPECT_EQ(out, "," + PadLeft(FloatToStrFixed(v, 10, 4), 10)) << v;
+    }
+    std::string out;
+    cells.AppendCell(out, TOrmSensor(), true, false, false, 10, 0);
+    EXPECT_EQ(out, ",       NFG");
 }
 
 }  // namespace

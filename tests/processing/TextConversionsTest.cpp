@@ -7,6 +7,7 @@
 #include "processing/TimeBaseZero.h"
 #include "sensors/SensorFormat.h"
 #include "util/ConvertError.h"
+#include "util/NumberText.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -80,6 +81,21 @@ TEST(CsvConversion, NoOffsetMeansABareComma) {
                    false, true);
     EXPECT_EQ(csv[8], "\"yyyy-mm-dd\",\"hh:mm:ss\",\"m       \"");
     EXPECT_EQ(csv[9], "2024-03-05,14:30:00,    1.5000");
+}
+
+TEST(CsvConversion, CellsAreWrittenWithFourDecimals) {
+    // Each cell must come out as reading the number and writing it with four
+    // decimals (ten significant digits) would give.
+    const char* cells[] = {"1.5",   "007",      "-0",         "-0.0000",    "-12.3456",
+                           "5",     "99999.9999", "100000.5", "1.23456",    "204060.80",
+                           "+2.25", "0.00005",  "-0.00004",   "1E3",        "1234567.1234"};
+    for (const char* cell : cells) {
+        auto csv = Csv(Prn("01 FF FF FF FF", "\"ANALOG 1\"",
+                           {std::string("\"03/05/24\",\"14:30:00\",") + cell}),
+                       true, false);
+        EXPECT_EQ(csv[9], "2024-03-05 14:30:00," + PadLeft(FloatToStrFixed(StrToFloat(cell), 10, 4), 10))
+            << cell;
+    }
 }
 
 TEST(CsvConversion, UnreadableCellsStopTheConversion) {
