@@ -1,5 +1,10 @@
 #include "projects/SiteDownloadUnit.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "projects/SiteFileReader.h"
@@ -127,7 +132,28 @@ void TSiteDownload::Clear() {
 bool TSiteDownload::LoadFile(const std::string& fileName) {
     std::error_code ec;
     if (!fs::is_regular_file(PathFromStored(fileName), ec)) return false;
-    const std::string text = ReadFileText(PathFromStored(fileName));
+    // The file is mapped rather than copied: a site file is mostly one long hex
+    // value, and the reader only needs views into it.
+    const fs::path path = PathFromStored(fileName);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (map != MAP_FAILED) {
+            struct TUnmap {
+                void* Map;
+                size_t Size;
+                ~TUnmap() { ::munmap(Map, Size); }
+            } unmap{map, size};
+            LoadFromText(std::string_view(static_cast<const char*>(map), size), fileName);
+            return true;
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    const std::string text = ReadFileText(path);
     LoadFromText(text, fileName);
     return true;
 }
