@@ -78,13 +78,17 @@ void ClearLists(TDataPassLists& lists) {
 bool WriteAllHeaders(const TDecodedLoggerHeader& header, TDataPassLists& lists,
                      const TOrmSensorFormat& format, const TUnits& units, bool totalStrobeDaily,
                      std::string& errorString) {
-    return WriteFileHeaders(header, lists.Prn.Head, "", format, units, totalStrobeDaily, errorString) &&
-           WriteFileHeaders(header, lists.Min.Head, "MINIMUM", format, units, totalStrobeDaily,
-                            errorString) &&
-           WriteFileHeaders(header, lists.Max.Head, "MAXIMUM", format, units, totalStrobeDaily,
-                            errorString) &&
-           WriteFileHeaders(header, lists.Avg.Head, "AVERAGE", format, units, totalStrobeDaily,
-                            errorString);
+    bool ok =
+        WriteFileHeaders(header, lists.Prn.Head, "", format, units, totalStrobeDaily, errorString) &&
+        WriteFileHeaders(header, lists.Min.Head, "MINIMUM", format, units, totalStrobeDaily,
+                         errorString) &&
+        WriteFileHeaders(header, lists.Max.Head, "MAXIMUM", format, units, totalStrobeDaily,
+                         errorString) &&
+        WriteFileHeaders(header, lists.Avg.Head, "AVERAGE", format, units, totalStrobeDaily,
+                         errorString);
+    if (ok)
+        for (TLineList* list : {&lists.Prn, &lists.Min, &lists.Max, &lists.Avg}) list->BeginBody();
+    return ok;
 }
 
 }  // namespace

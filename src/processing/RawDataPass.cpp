@@ -13,10 +13,19 @@
 // ---------------------------------------------------------------------------
 // Analog value texts
 
+void TLineList::BeginBody() {
+    Body = JoinLines(Head);
+    BodyHead = Body.size();
+    LastLineStart = std::string::npos;
+}
+
 std::string TLineList::TakeText() {
-    // The head goes in front of the data in place: long texts are not copied into
-    // a fresh allocation.
-    Body.insert(0, JoinLines(Head));
+    // The header is already in front of the data: long texts are not copied.
+    std::string head = JoinLines(Head);
+    if (head.size() == BodyHead)
+        std::copy(head.begin(), head.end(), Body.begin());
+    else
+        Body.replace(0, BodyHead, head);
     std::string text = std::move(Body);
     Clear();
     return text;

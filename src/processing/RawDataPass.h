@@ -18,12 +18,16 @@ class TOrmSensor;
 class TUnits;
 
 // The lines of one output file: header lines 0-8, then the data lines kept as one
-// text (each line ended by CR LF), which is what long recordings need.
+// text (each line ended by CR LF), which is what long recordings need. Once the
+// header is written, BeginBody puts it in front of the text; a header line that
+// changes later (the last recording) is put right when the text is taken.
 struct TLineList {
     std::vector<std::string> Head;
     std::string Body;
+    size_t BodyHead = 0;  // length of the header text at the start of Body
     size_t LastLineStart = std::string::npos;
 
+    void BeginBody();
     void Add(std::string_view line) {
         LastLineStart = Body.size();
         Body.append(line);
@@ -36,7 +40,7 @@ struct TLineList {
         (Body.append(pieces), ...);
         Body.append("\r\n");
     }
-    bool HasData() const { return !Body.empty(); }
+    bool HasData() const { return Body.size() > BodyHead; }
     // Removes the last data line (the caller knows there is one).
     void RemoveLast() {
         Body.resize(LastLineStart);
@@ -45,6 +49,7 @@ struct TLineList {
     void Clear() {
         Head.clear();
         Body.clear();
+        BodyHead = 0;
         LastLineStart = std::string::npos;
     }
     // The whole text, lines ended by CR LF. Leaves the list empty.
