@@ -115,6 +115,14 @@ void ReadFixed(const TSiteFileReader& r, std::string_view section, std::string_v
     std::copy(bytes.begin(), bytes.end(), out.begin());
 }
 
+void ReadClock(const TSiteFileReader& r, std::string_view section, std::string_view key,
+               TKB16DateTime& out) {
+    std::array<uint8_t, TKB16DateTime::Size> bytes{};
+    std::copy(out.Bytes(), out.Bytes() + TKB16DateTime::Size, bytes.begin());
+    ReadFixed(r, section, key, bytes);
+    std::copy(bytes.begin(), bytes.end(), out.Bytes());
+}
+
 }  // namespace
 
 int SiteHeaderReadingsPerWakeup(const TSiteHeaderBytes& header) { return (header[30] >> 5) + 1; }
@@ -179,8 +187,8 @@ void TSiteDownload::LoadFromText(std::string_view text, const std::string& fileN
         ReadFixed(r, "Logger", "StatusLoggerHeader", logger.StatusLoggerHeader);
         ReadFixed(r, "Logger", "FirstMonitorHeader", logger.FirstMonitorHeader);
         ReadFixed(r, "Logger", "SecondMonitorHeader", logger.SecondMonitorHeader);
-        ReadFixed(r, "Logger", "ClockData", logger.ClockData);
-        ReadFixed(r, "Computer", "TimeOfDownload", logger.ClockData);
+        ReadClock(r, "Logger", "ClockData", logger.ClockData);
+        ReadClock(r, "Computer", "TimeOfDownload", logger.ClockData);
 
         for (const auto& m : kLeadingMembers) ReadMember(r, m, files);
         files.Raw.Name = r.ReadString("RAW File", "Name", "");
@@ -226,7 +234,7 @@ std::string TSiteDownload::SaveToText() {
     w.Section("Logger");
     w.Binary("StatusLoggerHeader", Logger.StatusLoggerHeader.data(), 160);
     w.Binary("FirstMonitorHeader", Logger.FirstMonitorHeader.data(), 160);
-    w.Binary("ClockData", Logger.ClockData.data(), 10);
+    w.Binary("ClockData", Logger.ClockData.Bytes(), TKB16DateTime::Size);
     if (SiteHeaderReadingsPerWakeup(Logger.FirstMonitorHeader) > 1)
         w.Binary("SecondMonitorHeader", Logger.SecondMonitorHeader.data(), 160);
     for (const auto& m : kLeadingMembers) WriteMember(w, m, Files);

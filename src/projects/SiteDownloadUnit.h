@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logger/records/LoggerClock.h"
+#include "logger/records/LoggerHeader.h"
 #include "util/HexUtils.h"
 
 // One embedded file: its name (a full path once written out) and its bytes.
@@ -37,11 +39,10 @@ struct TSiteDownloadFiles {
     int32_t RawFileAge = 0;  // packed file date stamp of the RAW file
 };
 
-// The 160-byte logger header block and the 10-byte clock record (year, month,
-// day, day of week, next-recording hour, hour, next-recording minute, minute,
-// next-recording second, second) exactly as read from the logger.
-using TSiteHeaderBytes = std::array<uint8_t, 160>;
-using TSiteClockBytes = std::array<uint8_t, 10>;
+// The 160-byte logger header block and the 10-byte clock record exactly as read
+// from the logger.
+using TSiteHeaderBytes = TLoggerHeader;
+using TSiteClockBytes = TKB16DateTime;
 
 struct TSiteDownloadLogger {
     TSiteHeaderBytes StatusLoggerHeader{};

@@ -97,7 +97,8 @@ int Info(const char* file) {
     out += ",\"status_logger_header\":" + Hex(site.Logger.StatusLoggerHeader);
     out += ",\"first_monitor_header\":" + Hex(site.Logger.FirstMonitorHeader);
     out += ",\"second_monitor_header\":" + Hex(site.Logger.SecondMonitorHeader);
-    out += ",\"clock\":" + Hex(site.Logger.ClockData);
+    out += ",\"clock\":\"" +
+           BinToHex(site.Logger.ClockData.Bytes(), TKB16DateTime::Size) + "\"";
     const TSiteDownloadCellModem& modem = site.Devices.CellModem;
     out += ",\"cell_modem\":{\"sim\":" + Json(modem.SIM) + ",\"time_from\":" + Json(modem.TimeFrom) +
            ",\"wake_time\":" + FloatToStr(modem.WakeTime) +
