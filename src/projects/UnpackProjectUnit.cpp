@@ -2,6 +2,9 @@
 
 #include "projects/PackedProjectArchive.h"
 #include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -9,7 +12,7 @@ void Report(const TProjectHooks& hooks, const std::string& message) {
     if (hooks.DisplayError) hooks.DisplayError(message);
 }
 
-std::string LastComponent(std::string folder) {
+std::string LastComponentOf(std::string folder) {
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const size_t sep = folder.find_last_of("/\\");
     return sep == std::string::npos ? folder : folder.substr(sep + 1);
@@ -29,7 +32,7 @@ bool PackProject(const std::string& projectName, const std::string& projectFolde
 
     TPackDialog dialog;
     dialog.InitialFolder = env.PackedProjectsFolder();
-    dialog.ProposedName = LastComponent(projectFolder);
+    dialog.ProposedName = LastComponentOf(projectFolder);
     if (!fs::is_directory(folder, ec)) {
         Report(hooks, "The directory " + projectFolder + " does not exist");
         return false;
@@ -43,6 +46,30 @@ bool PackProject(const std::string& projectName, const std::string& projectFolde
         return false;
     }
     return true;
+}
+
+std::string FolderLastComponent(const std::string& folderText) {
+    return LastComponentOf(folderText);
+}
+
+std::string DefaultNewProjectFolder(const TProjectEnvironment& env) {
+    return (env.OneLogFolder / "MyNewProject").string();
+}
+
+std::vector<TPackedProjectFile> ListPackedProjects(const TProjectEnvironment& env,
+                                                   const fs::path& folder) {
+    std::vector<TPackedProjectFile> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string name = entry.path().filename().string();
+        if (!EndsText(".ppf", name)) continue;
+        const std::string project = ExtractFileNameNoExt(name);
+        files.push_back({entry.path().string(), project, ProposedProjectFolder(env, project)});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const TPackedProjectFile& a, const TPackedProjectFile& b) { return a.File < b.File; });
+    return files;
 }
 
 std::string ProposedProjectName(const std::string& packedProjectFile) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "projects/ProjectUnit.h"
 
@@ -34,6 +35,21 @@ std::string ProposedProjectFolder(const TProjectEnvironment& env, const std::str
 // Editing the name field: the folder text up to and including its last separator
 // followed by the name.
 std::string ReplaceLastFolderComponent(const std::string& folderText, const std::string& name);
+
+// The last component of a folder text ("/a/b/" -> "b"): the create-project
+// window's "Browse..." sets the name to it.
+std::string FolderLastComponent(const std::string& folderText);
+// The create and unpack windows' initial folder: <1log>/MyNewProject.
+std::string DefaultNewProjectFolder(const TProjectEnvironment& env);
+
+// One row of the load-project-files window: a packed project of the folder with
+// the name (file name without extension) and folder (<1log>/<name>) proposed.
+struct TPackedProjectFile {
+    std::string File, Name, Folder;
+};
+// Every "*.ppf" of `folder`, sorted by file name.
+std::vector<TPackedProjectFile> ListPackedProjects(const TProjectEnvironment& env,
+                                                   const fs::path& folder);
 
 struct TUnpackResult {
     bool Done = false;

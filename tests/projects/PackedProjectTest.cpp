@@ -206,6 +206,20 @@ TEST(PackedProject, Proposals) {
     EXPECT_EQ(ProposedProjectFolder(env, "Site"), "/home/u/1log/Site");
     EXPECT_EQ(ReplaceLastFolderComponent("/home/u/1log/MyNewProject", "Creek"), "/home/u/1log/Creek");
     EXPECT_EQ(ReplaceLastFolderComponent("C:\\1log\\MyNewProject", "Creek"), "C:\\1log\\Creek");
+    EXPECT_EQ(FolderLastComponent("/home/u/picked/Brook/"), "Brook");
+    EXPECT_EQ(DefaultNewProjectFolder(env), "/home/u/1log/MyNewProject");
+
+    // The load-project-files window: every packed project of a folder, the name
+    // without the extension only.
+    TScratchFolder dir;
+    dir.Write("b.ppf", "");
+    dir.Write("Site.2024.PPF", "");
+    dir.Write("notes.txt", "");
+    const auto list = ListPackedProjects(env, dir.Path());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Name, "Site.2024");
+    EXPECT_EQ(list[0].Folder, "/home/u/1log/Site.2024");
+    EXPECT_EQ(list[1].File, (dir / "b.ppf").string());
 }
 
 TEST(PackedProject, UnpackRegistersActivatesAndAddsTheSampleSensor) {
