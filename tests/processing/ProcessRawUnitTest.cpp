@@ -290,3 +290,47 @@ TEST(AnalogCells, MatchTheFixedFourDecimalText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WriteFileHeaders, MultiplexedColumnsAndShortUtcText) {
+    TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::KB16);
+    h.UnitNumber = 12;
+    h.UnitDescription = " A,B \"C\"  ";
+    h.AnalogsEnabled = h.AccumEnabled = h.ParallelsEnabled = true;
+    for (int c = 1; c <= 8; ++c) h.AnalogActive[c] = true;
+    h.AccumActive[1] = h.AccumActive[2] = true;
+    h.ReadingsPerWakeup = 2;
+    h.SampleRate = {24, 0, 0};
+    h.LastRecording = {24, 0, 0};
+    TOrmSensorFormat format;
+    format.UTCTimeOffset = "+1";
+    format.Channel[9].Name = "Second bank";
+    format.Channel[9].BaseDimensionIndex = -1;
+    TUnits units;
+    std::vector<std::string> lines(12, "old");
+    std::string error;
+    ASSERT_TRUE(WriteFileHeaders(h, lines, "MINIMUM", format, units, false, error));
+    ASSERT_EQ(lines.size(), 12u);  // lines beyond the header are left alone
+    EXPECT_EQ(lines[9], "old");
+    EXPECT_EQ(lines[0], "\"DATALOGGER #:\",12");
+    EXPECT_EQ(lines[1], "\"DESCRIPTION :\",\"A,B \"\"C\"\"        \"");
+    EXPECT_EQ(lines[3], "\"SAMPLE RATE :\",\"00:00:00\"");
+    EXPECT_EQ(lines[5], "\"LAST RECORDING:\",\"12/30/99\",\"00:00:00\"");
+    std::string titles = "\"DATE    \",\"TIME    \"";
+    for (int n = 1; n <= 8; ++n) titles += ",\"ANALOG " + std::to_string(n) + "\"";
+    titles += ",\"ACCUM. 1\",\"ACCUM. 2\",\"PARALLEL\"";
+    for (int n = 9; n <= 16; ++n) titles += ",\"ANALOG " + std::to_string(n) + "\"";
+    titles += ",\"ACCUM. 8\",\"ACCUM. 9\",\"PARALLEL\"";
+    EXPECT_EQ(lines[6], titles);
+    EXPECT_NE(lines[7].find(",\"Second bank\","), std::string::npos);
+    EXPECT_EQ(lines[8].substr(0, 22), "\"        \",\"UTC+1   \",");
+    // Code string: no offset code for "+1", then three codes a column; the
+    // negative dimension index as eight digits.
+    const std::string code = lines[2].substr(17);
+    EXPECT_EQ(code.substr(0, 5), "01 FF");
+    EXPECT_NE(code.find(" FFFFFFFF FF FF"), std::string::npos);
+    EXPECT_EQ(std::count(code.begin(), code.end(), ' '), 1 + 3 * 22);
+}
+
+}  // namespace
