@@ -91,7 +91,11 @@ std::string TProjectManager::TempProjectFileName(const std::string& title) {
     const TDateTime now = Now();
     const double whole = std::floor(now);
     const int64_t fraction = static_cast<int64_t>((now - whole) * 100000);
-    return (FEnv.TempFolder / (title + IntToStr(RandomBelow(1215752191)) +
+    // Separators in a project name must not lead the copy out of the temporary folder.
+    std::string safeTitle = title;
+    for (char& c : safeTitle)
+        if (c == '/' || c == '\\') c = '_';
+    return (FEnv.TempFolder / (safeTitle + IntToStr(RandomBelow(1215752191)) +
                                IntToStr(static_cast<int64_t>(whole)) + IntToStr(fraction) +
                                ".ini"))
         .string();
