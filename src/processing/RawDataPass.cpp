@@ -241,6 +241,11 @@ private:
     void MakeDateTimeText();
     void ReadFields(bool onFirstBank);
     void StoreLine();
+    // A count with two decimals; a multiplier that makes it no number gives the
+    // not-for-graphing text.
+    std::string StrobeText(double x) const {
+        return std::isfinite(x) ? FloatToStrFixed(x, 15, 2) : FSettings.NotForGraphingValue;
+    }
 };
 
 std::string TDataPass::Variables() const {
@@ -632,7 +637,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
         }
         double x = double(count) * FStrobeMultiplier;
         text += ',';
-        text += PadLeft(FloatToStrFixed(x, 15, 2), 10);
+        text += PadLeft(StrobeText(x), 10);
         if (FSettings.TotalStrobeDaily) {
             if (FFirstStrobe) {
                 FBase = x;
@@ -644,7 +649,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
             FTotal = x - FBase;
             if (FIsMidnight) FMidnight = FBank1 + "," + PadLeft(FloatToStrFixed(0, 15, 2), 10);
             text += ',';
-            text += PadLeft(FloatToStrFixed(FTotal, 15, 2), 10);
+            text += PadLeft(StrobeText(FTotal), 10);
             FPrevX = x;
             if (FIsMidnight) {
                 FBase = x;
