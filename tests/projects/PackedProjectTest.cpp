@@ -150,7 +150,9 @@ TEST(PackedProject, EntryNames) {
         fs::path rel;
         const bool ok = SafeEntryPath(c.name, rel);
         EXPECT_EQ(ok, c.relative != nullptr) << c.name;
-        if (ok && c.relative) EXPECT_EQ(rel.generic_string(), c.relative) << c.name;
+        if (ok && c.relative) {
+            EXPECT_EQ(rel.generic_string(), c.relative) << c.name;
+        }
     }
 }
 

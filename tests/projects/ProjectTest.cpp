@@ -318,7 +318,9 @@ TEST(Projects, TelephonyDeviceConfiguration) {
         if (c.error) {
             EXPECT_NE(std::find(errors.begin(), errors.end(), c.error), errors.end()) << c.settings;
         }
-        if (*c.selected) EXPECT_EQ(com.Modem.SelectedModem, c.selected);
+        if (*c.selected) {
+            EXPECT_EQ(com.Modem.SelectedModem, c.selected);
+        }
     }
 
     // The record goes back into the settings file as hexadecimal text.
