@@ -6,6 +6,7 @@
 //   LoggerHWInterfacePackets.cpp  CRC packets for packet-radio, cellular and socket gateways
 //   LoggerHWInterfaceCommands.cpp header, clock, configuration, sector, power, restart
 //   LoggerHWInterfaceMemory.cpp   memory block reads, notepads, administrator notepad
+//   LoggerHWInterfaceDownload.cpp memory into RAW text: download, backload, sectors, dumps
 //
 // Use: make a port (TSerialLoggerPort, TTcpLoggerPort, TModemLoggerPort, or
 // TScriptedLoggerPort in tests), hand it to SetPort, set the talk settings, call
@@ -45,6 +46,26 @@
 // A notepad block as read from or written to the logger.
 using TLoggerNotepad = TBytes;
 constexpr int NotepadSize = 512;
+
+// The text of a RAW file (or of a memory dump), one line per entry, no line ends.
+using TRawFileStrings = std::vector<std::string>;
+
+// Sizes offered by the complete memory transfer.
+enum TCMTMemorySize {
+    msAutomatic = 0,
+    ms32kB = 1,
+    ms64kB = 2,
+    ms64WithNotepad = 3,
+    ms2048kB = 4,
+    ms4096kB = 5,
+};
+
+// RAW text layout: 64 bytes (128 hex digits) per data line; the data area of a
+// memory starts after the 160-byte header.
+constexpr int RawBytesPerLine = 64;
+constexpr int RawDataStartAddress = 160;
+// Attempts at finding a valid start-of-recording marker in a wrapped memory.
+constexpr int StartOfRecordingChecks = 10;
 
 // Packet transport constants.
 constexpr double DefaultPacketLatency = 3.0;  // seconds, used until a latency is known
@@ -207,6 +228,62 @@ public:
     int ReadAdminNotepad(std::string& text);
     int ReadAdminNotepadLog(std::string& text);
 
+    // ---- memory transfer (LoggerHWInterfaceDownload.cpp) ------------------------
+    // Refreshes the readings (UpdateHeaderReadings, first half of the span
+    // StartPosition..StopPosition), reads the 160-byte header (second half),
+    // appends its hex line to RawFileStrings and returns the recorded range:
+    // BeginningAddr = start pointer, EndAddr = stop pointer (MemLimit when it is
+    // 160), MemLimit = MaxRAM.
+    int GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& EndAddr, int StopPosition,
+                                       int StartPosition, TRawFileStrings& RawFileStrings,
+                                       int& MemLimit);
+    // One memory (one sector) into RAW text, given its header. RawFileStrings is
+    // replaced: header line, 64-byte data lines, "F" padding, closing all-"F"
+    // line. Wrapped memories are read only once the start-of-recording block has
+    // its first 5 bytes >= 0x80 (at most 10 checks, the header re-read between
+    // them; else crTimedOut). A failure other than a cancel leaves a partial
+    // download (WritePartialDownload) and returns the failure code; a cancel
+    // returns crCancelled with only what was complete before it.
+    int DownloadLogger(TRawFileStrings& RawFileStrings, const TLoggerHeader& LoggerHeader);
+    // Appends what the logger recorded since PreviousRawFileStringList was
+    // downloaded. crDataMisMatch when the memory no longer holds the previous
+    // last bytes, crMemoreyReset when the memory is smaller than before; the
+    // caller then downloads from the start. RawFileStrings is replaced.
+    int BackloadLogger(TRawFileStrings& RawFileStrings,
+                       const TRawFileStrings& PreviousRawFileStringList,
+                       const TLoggerHeader& LoggerHeader);
+    // Writes RawDataStream as data lines after line 0 of RawFileStrings (the
+    // header line), sets header bytes 46-47 to LastAddressRead and rewrites line
+    // 0. False (ErrorString gets "Writing a partial download failed.") when the
+    // header line cannot be decoded.
+    static bool WritePartialDownload(const TBytes& RawDataStream, TRawFileStrings& RawFileStrings,
+                                     std::string& ErrorString, int LastAddressRead);
+    // Hex text to header bytes (at most 160; missing bytes stay as they were).
+    // Throws EConvertError("Illegal character in hex string") on a non-hex digit.
+    static void ConvertFirstLineOfRawFileToHeader(const std::string& FirstLine,
+                                                  TLoggerHeader& LoggerHeader);
+    // Joins one sector's RAW text to the text gathered so far: header byte 78 =
+    // ACurrentSector, line 0 = that header; later sectors drop the closing line
+    // and trailing "FF" pairs of the joined text and the start-of-recording stamp
+    // (6 or 5 bytes) of their first data line.
+    static void AddRawStrings(TRawFileStrings& ARawStrings, const TRawFileStrings& ACurrentRawStrings,
+                              int ACurrentSector);
+    // Data lines for `data`: 64 bytes per line, the last padded with "F" to 128
+    // characters, then one line of 128 "F".
+    static void AppendRawDataLines(const TBytes& data, TRawFileStrings& lines);
+    // The reader behind the complete memory transfer: reads [BeginningAddr,
+    // EndAddr) (wrapped: [BeginningAddr, MemLimit) then [160, EndAddr) after the
+    // start-of-recording check) into data lines appended to RawFileStrings, and
+    // saves the text to FileName (when not empty). Failures ask OnShouldRetry-
+    // OnComError, and are reported through OnDisplayComError. -1 on an exception.
+    int DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr, int EndAddr,
+                           int MemLimit, TRawFileStrings& RawFileStrings, int StartPosition,
+                           int StopPosition);
+    // The user's retry question and the final report of a failed conversation
+    // (window dialogs, scanner log, or nothing). Unset: no retry, no report.
+    std::function<bool(const std::string& FirstSentance)> OnShouldRetryOnComError;
+    std::function<void(const std::string& FirstSentance)> OnDisplayComError;
+
     // ---- event hooks (called only when set, on the worker thread) -------------------
     // ReadMemory: OnMemDownloadStart(total bytes) first, OnMemDownloadProgress(total,
     // bytes so far) after every block, OnMemDownloadStop at its end (every way out).
@@ -265,6 +342,17 @@ private:
     void LogBytes(char direction, const uint8_t* data, size_t size);
     void Delay(int ms);
     void Beep(int times);
+
+    // Memory transfer helpers. Reads the start-of-recording block of a wrapped
+    // memory, re-reading the header (into RawFileStrings) until the marker is
+    // valid; FirstBlock gets the block.
+    int CheckStartOfRecording(int& BeginningAddr, int& EndAddr, int& MemLimit,
+                              TRawFileStrings& RawFileStrings, TBytes& FirstBlock,
+                              int StartPosition, int StopPosition);
+    // Reads [StartAddr, StopAddr) appending to Data; LastAddressRead follows the
+    // last good block.
+    int ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& LastAddressRead,
+                  double SpanStart, double SpanStop);
 
     // Command helpers.
     int SendCommand(const TBytes& frame, int ExpectedReturnSize, TBytes& reply);

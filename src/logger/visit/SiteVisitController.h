@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "logger/link/LoggerHWInterface.h"
 #include "logger/records/LoggerClock.h"
 #include "logger/records/LoggerHeader.h"
 #include "projects/ProjectFolders.h"
 #include "util/DateTimeUtils.h"
 
-class TLoggerHWInterface;
 class TApplicationState;
 class TVestrelProject;
 class TSiteDownload;
@@ -93,9 +93,6 @@ struct TSiteVisitContext {
     TPromptInterface& Prompt;
     TMessageSink& Messages;
 };
-
-// Complete-memory-transfer sizes.
-enum TCMTMemorySize { msAutomatic, ms32kB, ms64kB, ms64WithNotepad, ms2048kB, ms4096kB };
 
 class TSiteVisitController {
 public:
@@ -161,16 +158,22 @@ public:
     bool DoCompleteMemoryTransferAllSectors(TCMTMemorySize MemorySize);
     // "64k complete memory transfer No Header": the dump into a RAW file.
     bool DoRecoveryMemoryTransfer();
-    // The transfer itself into FileName (also written after a failure, with what
-    // was gathered); the site's Raw member gets the dump plus two all-"F" lines.
-    int CompleteMemoryTransfer(const std::string& FileName, TCMTMemorySize MemorySize,
-                               int StopPosition, int StartPosition);
+
+    // Waits of the visit (tests set them to 0): after the clock read, and before
+    // the readings of the single-logger edition.
+    int ClockSettleMs = 300;
+    int SingleLoggerReadingsWaitMs = 1250;
+    // The application title of the caption after a save.
+    std::string AppTitle = "Orvane";
 
     // State kept between visits.
     TDateTime LastDataDownload = 0;
+    bool FormatFromNotepad = false;  // the last automatic format came from the notepad
     std::string LastSavedSiteFile;  // the site file of the last visit, "" when none
 
 private:
+    std::string SaveSite(const std::string& defaultName);
+    struct TFileNamePrompt SiteNamePrompt();
     bool Retry(const std::string& text);
     bool Suppressed() const;
     void Progress(int StartPosition, int StopPosition, double percent);
@@ -178,7 +181,7 @@ private:
     int ReadHeaderWithRetry(TLoggerHeader& header, const std::string& question);
     int DownloadSectors(int StartPosition, int StopPosition, const TLoggerHeader& current,
                         const std::vector<int>& sectors, bool select,
-                        const std::vector<std::string>* previousRaw, bool& fallBack,
+                        const TRawFileStrings* previousRaw, bool& fallBack,
                         bool& downloaded);
     std::string NotepadFileName(const std::string& shortName);
     std::string SiteNameText() const;

@@ -1,0 +1,1 @@
+#include "logger/visit/ComErrorDialogs.h"
