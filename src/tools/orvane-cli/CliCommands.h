@@ -12,3 +12,13 @@ int CliProcess(int argc, char** argv);
 int CliSite(int argc, char** argv);
 // project pack DIR --out FILE.ppf | project unpack FILE.ppf --into DIR [--name NAME].
 int CliProject(int argc, char** argv);
+
+// Logger commands (CliLoggerSession.h): ADDRESS is the address-bar text.
+// status ADDRESS --json: header and clock as one JSON object.
+int CliStatus(int argc, char** argv);
+// read-sensors ADDRESS --out FILE.sff: the notepad's sensor format.
+int CliReadSensors(int argc, char** argv);
+// write-sensors ADDRESS --format FILE.sff: a sensor format into the notepad.
+int CliWriteSensors(int argc, char** argv);
+// set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS]: the logger's clock.
+int CliSetClock(int argc, char** argv);

@@ -20,6 +20,10 @@ const TCliCommand Commands[] = {
     {"site", CliSite, "info|extract FILE.lsf", "site file contents as JSON, or its members as files"},
     {"project", CliProject, "pack|unpack ...", "pack a project folder, or unpack and activate one"},
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
+    {"status", CliStatus, "ADDRESS --json", "logger header and clock as JSON"},
+    {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
+    {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
+    {"set-clock", CliSetClock, "ADDRESS [--time T]", "set the logger's clock"},
 };
 
 void PrintUsage(FILE* out) {

@@ -1,0 +1,134 @@
+#pragma once
+// What every logger command of orvane-cli shares: the Qt core object the ports
+// need, the program folder (seeded on first use), the project and its settings,
+// the connection named by an address-bar text, the logger interface on a worker
+// thread, progress on standard error and Ctrl-C as the cancel button.
+//
+//   TCliLoggerSession session("status");
+//   if (!session.Start(argc, argv, options, error)) ...
+//   int rc = session.Run([&](TLoggerHWInterface& logger) { ... return 0; });
+//
+// Run connects first (the address's kind and generation choose the settings),
+// runs the work on a worker thread, disconnects, and returns the work's status.
+// A Ctrl-C sets the interface's cancel request; the work's operations then end
+// with crCancelled and the command leaves no half-written file behind (every
+// file goes through WriteFileAtomic and is written only after a complete read).
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "logger/link/LoggerHWInterface.h"
+#include "projects/ProjectFolders.h"
+#include "projects/ProjectUnit.h"
+
+namespace fs = std::filesystem;
+
+class TLoggerPort;
+class TModemLoggerPort;
+
+// Options every logger command accepts.
+struct TCliLinkOptions {
+    std::string Address;   // address-bar text: "COM3", "Site A|G2COM3", "Dam|R127.0.0.1:4001"
+    int Generation = 0;    // --gen 1|2: the generation selector, used when the address
+                           // has no G1/G2 prefix; 0: the project's default for the link
+    int BaudRate = 0;      // --baud; 0: the settings' baud rate
+    std::string Settings;  // --settings FILE; empty: project settings or defaults
+    std::string Modem;     // --modem DEVICE|NAME for telephone numbers
+    std::string Project;   // --project DIR (download, run)
+};
+
+// The parts of an address-bar text: everything before the first "|" is the site
+// name, the rest (trimmed) the site number; without "|" the site name is empty.
+struct TCliAddress {
+    std::string SiteName;
+    std::string SiteNumber;
+    int Kind = -1;        // atDirect, atPhoneNumber, atPacket, atSocket, atUnknown
+    int Generation = 1;   // the generation whose settings are used
+    std::string Port;     // direct: "COMn" or a device path
+    std::string Host;     // socket and packet
+    int TcpPort = 0;
+};
+
+// Reads an address-bar text. `generation` 1 or 2 overrides a "G1"/"G2" prefix;
+// 0 takes the prefix, else `defaultGeneration`. False with `error` set when the
+// text names no connection this program can make.
+bool ParseCliAddress(const std::string& text, int generation, int defaultGeneration,
+                     const TAllCommunicationSetttings& settings, bool usePacketsOverTcp,
+                     TCliAddress& address, std::string& error);
+
+// Shared option parsing: consumes --gen, --baud, --settings, --modem, --project
+// (and their values) at argv[i]; true when it took the argument.
+bool TakeLinkOption(int argc, char** argv, int& i, TCliLinkOptions& options, std::string& error);
+
+// True when any argument is --help or -h.
+bool WantsHelp(int argc, char** argv);
+
+class TCliLoggerSession {
+public:
+    explicit TCliLoggerSession(std::string commandName);
+    ~TCliLoggerSession();
+
+    // Creates the Qt core object, the program folder and the project (the
+    // project tree when options.Project is given), loads the settings and reads
+    // the address. False with `error` set on failure.
+    bool Start(int argc, char** argv, const TCliLinkOptions& options, std::string& error);
+
+    // Connects, runs `work` on the worker thread with the interface set up for the
+    // connection, disconnects. Returns the work's status, 1 when the connection
+    // could not be made (message on standard error), 130 after a Ctrl-C that
+    // ended the work.
+    int Run(const std::function<int(TLoggerHWInterface&)>& work);
+
+    // Runs `work` on the worker thread without connecting (the work connects and
+    // disconnects itself through Connect/Disconnect, as the command queue does).
+    int RunUnconnected(const std::function<int(TLoggerHWInterface&)>& work);
+
+    // The connection for an address text (re-read with the current settings);
+    // false with a one-line message on standard error when it cannot be made.
+    // Only on the worker thread.
+    bool Connect(const std::string& addressText);
+    void Disconnect();
+    bool Connected() const { return FPort != nullptr; }
+
+    // One-line message "orvane-cli <command>: text" on standard error.
+    void Error(const std::string& text) const;
+
+    TLoggerHWInterface& Logger() { return FLogger; }
+    TVestrelProject& Project() { return FProject; }
+    const TProjectEnvironment& Environment() const { return FEnv; }
+    const fs::path& ProjectFolder() const { return FProjectFolder; }
+    const fs::path& SettingsFile() const { return FSettingsFile; }
+    const TCliAddress& Address() const { return FAddress; }
+    TCliLinkOptions& Options() { return FOptions; }
+    bool Cancelled() const;
+
+    // Selects the generation used when an address carries none (the GEN command).
+    void SetGenerationSelector(int generation) { FOptions.Generation = generation; }
+    // Makes `folder` the project (its tree and settings file as in Start).
+    bool SwitchProject(const fs::path& folder, std::string& error);
+
+private:
+    bool OpenProject(std::string& error);
+    int DefaultGeneration(const std::string& addressText) const;
+    bool OpenPort(std::string& error);
+    void ApplySettings(const TCommunicationSettings& s);
+    void ShowProgress(const TProgressState& state);
+    int RunOnWorker(const std::function<int()>& work);
+
+    std::string FCommand;
+    TCliLinkOptions FOptions;
+    TProjectEnvironment FEnv;
+    TVestrelProject FProject;
+    fs::path FProjectFolder;
+    fs::path FSettingsFile;
+    TCliAddress FAddress;
+    TLoggerHWInterface FLogger;
+    std::unique_ptr<TLoggerPort> FPort;
+    TModemLoggerPort* FModem = nullptr;  // FPort when the link is a modem call
+    bool FProgressIsTerminal = false;
+    int FLastPercent = -1;
+    std::string FLastCaption;
+};

@@ -1,0 +1,165 @@
+// orvane-cli's logger commands against vestrel-sim over a real pseudo-terminal,
+// a TCP socket and a packet gateway on 127.0.0.1: status as JSON, the sensor
+// format round trip through the notepad, the clock, and the command errors.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CliProcess.h"
+#include "util/FileUtils.h"
+
+namespace {
+
+const std::string Settings = std::string(ORVANE_TEST_DATA) + "/cli/quick-links.ini";
+
+class CliLogger : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    TScratch Scratch;
+};
+
+// A small logger: three days at ten-minute intervals.
+std::vector<std::string> Logger(const std::string& model, std::vector<std::string> links) {
+    std::vector<std::string> a = {"--set", "Model=" + model, "--set", "Days=3", "--set", "Rate=600",
+                                  "--set", "Sectors=3", "--set", "Unit=7", "--set", "Description=CLI TEST"};
+    a.insert(a.end(), links.begin(), links.end());
+    return a;
+}
+
+QJsonObject ParseJson(const std::string& text) {
+    QJsonParseError e;
+    QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(text), &e);
+    EXPECT_EQ(e.error, QJsonParseError::NoError) << e.errorString().toStdString() << "\n" << text;
+    return d.object();
+}
+
+TEST_F(CliLogger, StatusAsJsonOverEveryKindOfLink) {
+    TSimProcess sim(Scratch, Logger("GV", {"--set", "Channels=1,2,11", "--pty", "--tcp", "0", "--packet", "0"}));
+    ASSERT_TRUE(sim.Ready());
+    const struct {
+        std::string Address;
+    } cases[] = {
+        {"G2" + sim.Endpoint("PTY")},
+        {"Dam|G2R" + sim.Endpoint("TCP")},
+        {"P" + sim.Endpoint("PACKET")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        TCliResult r = RunCli(Scratch, {"status", c.Address, "--gen", "2", "--settings", Settings, "--json"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        QJsonObject o = ParseJson(r.Out);
+        EXPECT_EQ(o["UnitNumber"].toInt(), 7);
+        EXPECT_EQ(o["UnitDescription"].toString().trimmed(), "CLI TEST");
+        EXPECT_TRUE(o["IsGVLogger"].toBool());
+        EXPECT_FALSE(o["IsKB16"].toBool());
+        EXPECT_EQ(o["TotalSectors"].toInt(), 3);
+        // Arrays start at element 1: channels 1, 2 and 11 are active.
+        QJsonArray active = o["AnalogActive"].toArray();
+        ASSERT_EQ(active.size(), 25);
+        EXPECT_TRUE(active[0].toBool());
+        EXPECT_TRUE(active[1].toBool());
+        EXPECT_FALSE(active[2].toBool());
+        EXPECT_TRUE(active[10].toBool());
+        EXPECT_FALSE(active[11].toBool());
+        EXPECT_EQ(o["AccumReading"].toArray().size(), 8);
+        EXPECT_EQ(o["SampleRate"].toObject()["Min"].toInt(), 10);
+        const std::string header = o["Header"].toString().toStdString();
+        ASSERT_EQ(header.size(), 320u);
+        EXPECT_EQ(header.substr(0, 2), "07");  // byte 0: the unit number
+        QJsonObject clock = o["Clock"].toObject();
+        EXPECT_EQ(clock.size(), 10);
+        EXPECT_GE(clock["Month"].toInt(), 1);
+        EXPECT_LE(clock["Month"].toInt(), 12);
+    }
+}
+
+TEST_F(CliLogger, ArgumentAndConnectionErrors) {
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Message;
+    } cases[] = {
+        {{"status", "--json"}, 2, "no logger address"},
+        {{"status", "COM3"}, 2, "--json"},
+        {{"status", "COM3", "--json", "--gen", "3"}, 2, "--gen"},
+        {{"status", "X1", "--json"}, 2, "no logger address"},
+        {{"status", "Dam|R127.0.0.1:99999", "--json"}, 2, "TCP port"},
+        {{"status", "/dev/does-not-exist", "--json"}, 1, "Could not open /dev/does-not-exist."},
+        {{"read-sensors", "COM3"}, 2, "--out"},
+        {{"write-sensors", "COM3", "--format", "/no/such.sff"}, 2, "cannot read"},
+        {{"set-clock", "COM3", "--time", "yesterday"}, 2, "--time"},
+        {{"status", "5551234", "--json", "--modem", "no-such-modem"}, 1, "--modem no-such-modem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+        TCliResult r = RunCli(Scratch, c.Args);
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST_F(CliLogger, EveryLoggerCommandHasHelp) {
+    for (const char* command : {"status", "read-sensors", "write-sensors", "set-clock"}) {
+        TCliResult r = RunCli(Scratch, {command, "--help"});
+        EXPECT_EQ(r.ExitCode, 0) << command;
+        EXPECT_NE(r.Out.find(std::string("orvane-cli ") + command), std::string::npos) << r.Out;
+    }
+}
+
+// A blank notepad holds no sensor information (exit 2, no file); a format written
+// is read back the same.
+TEST_F(CliLogger, SensorFormatRoundTripThroughTheNotepad) {
+    for (const std::string model : {"KB16"}) {
+        SCOPED_TRACE(model);
+        TSimProcess sim(Scratch, Logger(model, {"--pty"}));
+        ASSERT_TRUE(sim.Ready());
+        const std::string address = (model == "GV" ? "G2" : "G1") + sim.Endpoint("PTY");
+        const fs::path out = Scratch / (model + "-read.sff");
+        TCliResult r = RunCli(Scratch, {"read-sensors", address, "--out", out.string()});
+        EXPECT_EQ(r.ExitCode, 2) << r.Err;
+        EXPECT_NE(r.Err.find("does not contain sensor information"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(out));
+
+        const std::string format = std::string(ORVANE_TEST_DATA) + "/cli/two-sensors.sff";
+        r = RunCli(Scratch, {"write-sensors", address, "--format", format});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        r = RunCli(Scratch, {"read-sensors", address, "--out", out.string()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string text = ReadFileText(out);
+        EXPECT_NE(text.find("[Sensor 1]"), std::string::npos);
+        EXPECT_NE(text.find("STAGE"), std::string::npos) << text.substr(0, 400);
+        EXPECT_NE(text.find("TEMP"), std::string::npos);
+    }
+}
+
+TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
+    TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
+    ASSERT_TRUE(sim.Ready());
+    TCliResult r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY"), "--time", "2025-06-01T08:30:00"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    // The logger's clock runs on: a second may have passed before it is read back.
+    EXPECT_EQ(r.LastLine().substr(0, 17), "2025-06-01T08:30:") << r.Out;
+    r = RunCli(Scratch, {"status", sim.Endpoint("PTY"), "--json"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    QJsonObject clock = ParseJson(r.Out)["Clock"].toObject();
+    EXPECT_EQ(clock["Year"].toInt(), 25);
+    EXPECT_EQ(clock["Month"].toInt(), 6);
+    EXPECT_EQ(clock["Day"].toInt(), 1);
+    EXPECT_EQ(clock["Hour"].toInt(), 8);
+
+    r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY")});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.LastLine().size(), 19u) << r.Out;
+}
+
+}  // namespace
