@@ -1,0 +1,322 @@
+// Memory into RAW text against the fake logger: line layout, wrapped memories and
+// the start-of-recording check, partial downloads, joining sectors and backload.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "FakeLogger.h"
+#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/ScriptedLoggerPort.h"
+#include "util/ConvertError.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace {
+
+const std::string AllF(128, 'F');
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logger.SetPort(&port);
+        logger.Initialize();
+        logger.GlobalCOMTimeOut = 0.1;
+        logger.MaxXORRetries = 1;
+        port.Responder = [this](const TBytes& w) { return Answer(w); };
+        for (size_t i = 0; i < fake.Memory.size(); ++i)
+            fake.Memory[i] = uint8_t(i * 7 + (i >> 8)) & 0x7F;  // no stamp bytes, no 0xFF
+        fake.Header[31] = 0x0F;  // 4096 bytes of memory
+    }
+    // The fake's answer, unless FailAt names the start address of a block that
+    // never answers.
+    std::optional<TBytes> Answer(const TBytes& w) {
+        if (w[0] == 0xC4 && w.size() == 6) {
+            const int start = w[1] * 256 + w[2];
+            ++BlockReads[start];
+            if (start == FailAt) return TBytes{};
+        }
+        return fake.Respond(w);
+    }
+    void SetPointers(int start, int stop) {
+        fake.Header[44] = uint8_t(start >> 8);
+        fake.Header[45] = uint8_t(start);
+        fake.Header[46] = uint8_t(stop >> 8);
+        fake.Header[47] = uint8_t(stop);
+    }
+    // The bytes of the data lines (up to the padding).
+    static TBytes DataOf(const TRawFileStrings& lines) {
+        std::string text;
+        for (size_t i = 1; i < lines.size(); ++i) text += lines[i];
+        while (text.size() >= 2 && text.compare(text.size() - 2, 2, "FF") == 0) text.resize(text.size() - 2);
+        TBytes bytes;
+        HexToBin(text, bytes);
+        return bytes;
+    }
+    TBytes Memory(int start, int stop) {
+        return TBytes(fake.Memory.begin() + start, fake.Memory.begin() + stop);
+    }
+
+    TScriptedLoggerPort port;
+    TLoggerHWInterface logger;
+    TFakeLogger fake;
+    int FailAt = -1;
+    std::map<int, int> BlockReads;
+};
+
+TEST_F(DownloadTest, UnwrappedMemoryBecomesSixtyFourByteLines) {
+    SetPointers(160, 1000);
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(raw.size(), 1u + 14 + 1);
+    EXPECT_EQ(raw[0], BinToHex(fake.Header.data(), 160));
+    for (size_t i = 1; i <= 14; ++i) EXPECT_EQ(raw[i].size(), 128u) << i;
+    EXPECT_EQ(raw[14], BinToHex(Memory(992, 1000)) + std::string(112, 'F'));
+    EXPECT_EQ(raw[15], AllF);
+    EXPECT_EQ(DataOf(raw), Memory(160, 1000));
+}
+
+TEST_F(DownloadTest, DataEndingOnALineBoundaryGetsAWholePaddingLine) {
+    SetPointers(160, 160 + 2 * 64);
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(raw.size(), 5u);
+    EXPECT_EQ(raw[2], BinToHex(Memory(224, 288)));
+    EXPECT_EQ(raw[3], AllF);
+    EXPECT_EQ(raw[4], AllF);
+}
+
+TEST_F(DownloadTest, StopPointerAt160MeansEndOfMemory) {
+    SetPointers(500, 160);
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    EXPECT_EQ(DataOf(raw), Memory(500, 4096));
+    EXPECT_EQ(BlockReads.count(160), 0u);  // not taken for a wrapped memory
+}
+
+TEST_F(DownloadTest, WrappedMemoryWithAValidStampReadsBothParts) {
+    SetPointers(3000, 1000);
+    for (int i = 0; i < 5; ++i) fake.Memory[3000 + i] = uint8_t(0x80 + i);
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    TBytes expected = Memory(3000, 4096);
+    const TBytes second = Memory(160, 1000);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(DataOf(raw), expected);
+    EXPECT_EQ(BlockReads[3000], 1);
+}
+
+TEST_F(DownloadTest, WrappedMemoryWithABadStampIsCheckedTenTimes) {
+    SetPointers(3000, 1000);
+    fake.Memory[3000] = 0x7F;
+    TRawFileStrings raw;
+    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    EXPECT_EQ(BlockReads[3000], 10);
+    EXPECT_EQ(BlockReads.count(3064), 0u);  // nothing more is read
+    EXPECT_EQ(raw.size(), 1u);              // header line only
+}
+
+TEST_F(DownloadTest, FreshHeaderIsUsedAfterABadStamp) {
+    // The given header is stale: the logger has moved on and is no longer wrapped.
+    TLoggerHeader stale = fake.Header;
+    stale[44] = 0x0B; stale[45] = 0xB8;  // 3000
+    stale[46] = 0x03; stale[47] = 0xE8;  // 1000
+    SetPointers(160, 700);
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.DownloadLogger(raw, stale), crOK);
+    EXPECT_EQ(raw[0], BinToHex(fake.Header.data(), 160));
+    EXPECT_EQ(DataOf(raw), Memory(160, 700));
+}
+
+TEST_F(DownloadTest, FailureAfterThreeBlocksLeavesAPartialDownload) {
+    SetPointers(160, 160 + 10 * 64);
+    FailAt = 160 + 3 * 64;
+    TRawFileStrings raw;
+    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    ASSERT_EQ(raw.size(), 1u + 3 + 2);
+    EXPECT_EQ(DataOf(raw), Memory(160, 352));
+    TLoggerHeader header{};
+    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(raw[0], header);
+    EXPECT_EQ(header[46] * 256 + header[47], 352);
+    header[46] = fake.Header[46];
+    header[47] = fake.Header[47];
+    EXPECT_EQ(header, fake.Header);  // nothing else changed
+}
+
+TEST_F(DownloadTest, FailureInTheSecondPartOfAWrappedMemoryKeepsTheFirst) {
+    SetPointers(3000, 1000);
+    for (int i = 0; i < 5; ++i) fake.Memory[3000 + i] = 0x90;
+    FailAt = 160 + 64;
+    TRawFileStrings raw;
+    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    TBytes expected = Memory(3000, 4096);
+    const TBytes second = Memory(160, 224);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(DataOf(raw), expected);
+    TLoggerHeader header{};
+    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(raw[0], header);
+    EXPECT_EQ(header[46] * 256 + header[47], 224);
+}
+
+TEST_F(DownloadTest, CancelWritesNoPartialDownload) {
+    SetPointers(160, 160 + 10 * 64);
+    port.Responder = [this](const TBytes& w) {
+        if (w[0] == 0xC4 && w[1] * 256 + w[2] == 160 + 2 * 64) logger.CommunicationProgress().Cancel();
+        return fake.Respond(w);
+    };
+    TRawFileStrings raw;
+    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crCancelled);
+    EXPECT_EQ(raw, TRawFileStrings{BinToHex(fake.Header.data(), 160)});
+}
+
+TEST_F(DownloadTest, PartialDownloadErrors) {
+    TRawFileStrings empty;
+    std::string error;
+    EXPECT_FALSE(TLoggerHWInterface::WritePartialDownload({1, 2}, empty, error, 200));
+    EXPECT_EQ(error, "Writing a partial download failed.");
+
+    TRawFileStrings headerOnly{std::string(320, '0')};
+    error.clear();
+    ASSERT_TRUE(TLoggerHWInterface::WritePartialDownload({}, headerOnly, error, 0x1234));
+    EXPECT_EQ(headerOnly.size(), 3u);  // nothing read: only the closing lines
+    EXPECT_EQ(headerOnly[0].substr(92, 4), "1234");
+
+    TLoggerHeader header{};
+    EXPECT_THROW(TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader("0G", header), EConvertError);
+    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader("ab10", header);
+    EXPECT_EQ(header[0], 0xAB);
+    EXPECT_EQ(header[1], 0x10);
+}
+
+// A sector's RAW text: header line, then `data` as lines.
+TRawFileStrings SectorText(uint8_t headerByte, const TBytes& data) {
+    TLoggerHeader header{};
+    header.fill(headerByte);
+    TRawFileStrings lines{BinToHex(header.data(), 160)};
+    TLoggerHWInterface::AppendRawDataLines(data, lines);
+    return lines;
+}
+
+TEST(AddRawStringsTest, SectorsJoinWithoutStampsOrPadding) {
+    struct TCase {
+        const char* name;
+        uint8_t sixth;
+        size_t stamp;
+    };
+    const TCase cases[] = {
+        {"sixth byte is a stamp byte", 0x85, 6},
+        {"sixth byte is plain data", 0x12, 5},
+        {"sixth byte is a marker", 0xFC, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBytes first(100);
+        for (size_t i = 0; i < first.size(); ++i) first[i] = uint8_t(i);
+        TBytes second = {0x81, 0x82, 0x83, 0x84, 0x85, c.sixth, 0x20, 0x21};
+        for (int i = 0; i < 70; ++i) second.push_back(uint8_t(0x30 + i % 40));
+
+        TRawFileStrings joined;
+        TLoggerHWInterface::AddRawStrings(joined, SectorText(0x11, first), 1);
+        ASSERT_EQ(joined.size(), 1u + 2 + 1);
+        EXPECT_EQ(joined[0].substr(156, 2), "01");  // header byte 78 = sector
+
+        TLoggerHWInterface::AddRawStrings(joined, SectorText(0x22, second), 2);
+        EXPECT_EQ(joined[0].substr(0, 2), "22");
+        EXPECT_EQ(joined[0].substr(156, 2), "02");
+        // First sector: one full line, then its 36 remaining bytes without padding.
+        EXPECT_EQ(joined[2], BinToHex(first.data() + 64, 36));
+        // Second sector: its first line without the stamp, the rest as written.
+        EXPECT_EQ(joined[3], BinToHex(second.data() + c.stamp, 64 - c.stamp));
+        EXPECT_EQ(joined[4], BinToHex(second.data() + 64, second.size() - 64) +
+                                 std::string(128 - 2 * (second.size() - 64), 'F'));
+        EXPECT_EQ(joined.back(), AllF);
+        EXPECT_EQ(joined.size(), 6u);
+    }
+}
+
+TEST(AddRawStringsTest, PaddingLineOfAFullLastLineGoesAltogether) {
+    TBytes first(128, 0x41);
+    TRawFileStrings joined;
+    TLoggerHWInterface::AddRawStrings(joined, SectorText(0x11, first), 1);
+    ASSERT_EQ(joined.size(), 5u);  // header, 2 lines, padding line, closing line
+    TLoggerHWInterface::AddRawStrings(joined, SectorText(0x22, TBytes(10, 0x90)), 2);
+    ASSERT_EQ(joined.size(), 1u + 2 + 1 + 1);
+    EXPECT_EQ(joined[2], BinToHex(TBytes(64, 0x41)));
+    // The seam line keeps its padding, less the stamp.
+    EXPECT_EQ(joined[3], BinToHex(TBytes(4, 0x90)) + std::string(108, 'F'));
+    EXPECT_EQ(joined[4], AllF);
+}
+
+TEST_F(DownloadTest, BackloadAppendsToThePreviousDownload) {
+    // Previous downloads ending inside a line and on a line boundary.
+    for (const int previousStop : {1000, 992}) {
+        SCOPED_TRACE(previousStop);
+        SetPointers(160, previousStop);
+        TRawFileStrings previous;
+        ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+
+        SetPointers(160, 1500);
+        TRawFileStrings fresh, backloaded;
+        ASSERT_EQ(logger.DownloadLogger(fresh, fake.Header), crOK);
+        BlockReads.clear();
+        ASSERT_EQ(logger.BackloadLogger(backloaded, previous, fake.Header), crOK);
+        EXPECT_EQ(backloaded, fresh);
+        EXPECT_EQ(BlockReads.count(160), 0u);  // old data is not read again
+    }
+}
+
+TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
+    SetPointers(160, 1000);
+    TRawFileStrings previous;
+    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    TRawFileStrings raw;
+
+    SetPointers(160, 900);  // smaller than before
+    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crMemoreyReset);
+
+    SetPointers(160, 1500);
+    fake.Memory[995] ^= 0x01;  // the previous last bytes are gone
+    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crDataMisMatch);
+    fake.Memory[995] ^= 0x01;
+
+    // Previously wrapped, now not: the logger was restarted.
+    TRawFileStrings wrapped = previous;
+    TLoggerHeader header{};
+    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(wrapped[0], header);
+    header[44] = 0x0B; header[45] = 0xB8;  // start 3000 > stop 1000
+    wrapped[0] = BinToHex(header.data(), 160);
+    EXPECT_EQ(logger.BackloadLogger(raw, wrapped, fake.Header), crMemoreyReset);
+}
+
+TEST_F(DownloadTest, BackloadReadsOnThroughTheEndOfMemory) {
+    SetPointers(2000, 4000);
+    TRawFileStrings previous;
+    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    SetPointers(2000, 300);  // recorded on through MaxRAM and wrapped
+    TRawFileStrings raw;
+    ASSERT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crOK);
+    TBytes expected = Memory(2000, 4096);
+    const TBytes second = Memory(160, 300);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(DataOf(raw), expected);
+}
+
+TEST_F(DownloadTest, KV4ReaderSavesTheTextAndAsksBeforeRetrying) {
+    const std::string file = (std::filesystem::path(::testing::TempDir()) / "kv4.raw").string();
+    FailAt = 64;
+    int asked = 0;
+    logger.OnShouldRetryOnComError = [&](const std::string& text) {
+        EXPECT_EQ(text, "There was an trying to download the data logger.");
+        FailAt = -1;  // the second attempt succeeds
+        return ++asked == 1;
+    };
+    TRawFileStrings text{"HEADER"};
+    ASSERT_EQ(logger.DownloadKV4RAWFile(file, 0, 256, 4096, text, 0, 100), crOK);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(text.size(), 1u + 4 + 2);
+    EXPECT_EQ(DataOf(text), Memory(0, 256));
+    EXPECT_EQ(ReadFileText(file), JoinLines(text) + "\r\n");
+}
+
+}  // namespace
