@@ -596,6 +596,8 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
     options.StartReadingsAtTimeZero = FCtx.Project.Options.StartReadingsAtTimeZero;
     std::string fileName = defaultName;
     try {
+        std::error_code ec;
+        fs::create_directories(fs::path(defaultName).parent_path(), ec);
         if (!fs::exists(defaultName)) {
             std::string error;
             if (!SaveFilesFromSiteFile(FCtx.Site, ExtractFileNameNoExt(defaultName), FCtx.Env, FCtx.ProjectFolder,

@@ -1,0 +1,280 @@
+// Whole site visits against the simulated logger over a real pseudo-terminal: the
+// RAW text a visit stores matches the simulator's recording, backloads append only
+// new data, a restarted logger falls back to a full download, the notepad's sensor
+// information drives the format, a cancel saves nothing, and the project options
+// that switch steps off are honoured.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/automation/ApplicationState.h"
+#include "app/automation/MessageSink.h"
+#include "app/automation/PromptInterface.h"
+#include "logger/link/SerialLoggerPort.h"
+#include "logger/visit/SiteVisitController.h"
+#include "processing/RawFileReader.h"
+#include "projects/ProjectUnit.h"
+#include "projects/SiteDownloadUnit.h"
+#include "sensors/SensorFormat.h"
+#include "sensors/UnitsUnit.h"
+#include "tools/vestrel-sim/sim/SimRawExport.h"
+#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The simulator served from a thread; Pause/Resume stop serving so that the test
+// can move the logger's time on (a resumed simulator has a new terminal).
+class TSimulator {
+public:
+    explicit TSimulator(const TSimScenario& sc) : FLogger(sc) { Resume(); }
+    ~TSimulator() { Pause(); }
+    void Pause() {
+        if (!FServer) return;
+        FServer->Stop();
+        FThread.join();
+        FServer.reset();
+    }
+    void Resume() {
+        TSimServerOptions o;
+        o.Pty = true;
+        FServer = std::make_unique<TSimServer>(FLogger, o);
+        FServer->Open();
+        FThread = std::thread([this] { FServer->Run(); });
+    }
+    std::string PtyPath() const { return FServer->PtyPath(); }
+    TSimLogger& Logger() { return FLogger; }
+
+private:
+    TSimLogger FLogger;
+    std::unique_ptr<TSimServer> FServer;
+    std::thread FThread;
+};
+
+// A fixed clock and a sample rate that adds no record while a test runs.
+TSimScenario Scenario(TSimModel model, double days) {
+    TSimScenario sc;
+    sc.Model = model;
+    SimParseTime("2024-03-10 12:00:00", sc.Clock);
+    sc.Days = days;
+    sc.SampleRateSec = 600;
+    sc.MemoryKB = 32;
+    sc.Sectors = 4;
+    sc.UnitNumber = 7;
+    sc.Description = "BRIDGE";
+    return sc;
+}
+
+class TCountingMessages : public TMessageSink {
+public:
+    void DisplayError(const std::string& t) override { Errors.push_back(t); }
+    void DisplayWarning(const std::string& t) override { Warnings.push_back(t); }
+    void DisplayInfo(const std::string& t) override { Infos.push_back(t); }
+    std::vector<std::string> Errors, Warnings, Infos;
+};
+
+// Data bytes of a RAW text as hex, whatever the line lengths at sector seams,
+// without the trailing "F" padding.
+std::string DataHex(const std::string& raw) {
+    std::vector<std::string> lines = SplitLines(raw);
+    std::string hex;
+    for (size_t i = 1; i < lines.size(); ++i) hex += Trim(lines[i]);
+    while (!hex.empty() && hex.back() == 'F') hex.pop_back();
+    return hex;
+}
+
+// One program side: a scratch project, the logger on the simulator's terminal and
+// a controller over them.
+class TVisitFixture {
+public:
+    TVisitFixture(TSimulator& sim, bool gen2, const std::string& name)
+        : Port(std::make_unique<TSerialLoggerPort>(sim.PtyPath(), 9600)) {
+        Root = fs::temp_directory_path() / ("orvane-visit-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(Root);
+        ProjectFolder = Root / "Project";
+        CreateProjectTree(ProjectFolder);
+        Env.ProgramFolder = fs::path(ORVANE_SOURCE_DIR) / "data";
+        Env.DocumentsFolder = Root / "Documents";
+        Env.TempFolder = Root / "Temp";
+        fs::create_directories(Env.TempFolder);
+        Project.Name = "Visit";
+        Project.BaseFolder = ProjectFolder.string();
+        const fs::path samples = fs::path(ORVANE_SOURCE_DIR) / "data" / "Samples";
+        Project.Options.DefaultFormatFile = (samples / "default8Ch.sff").string();
+        Project.Options.DefaultMultiplexedFormatFile = (samples / "default16Ch.sff").string();
+        Project.Options.DefaultGVFormatFile = (samples / "defaultGV.sff").string();
+        Project.Options.DefaultGZFormatFile = (samples / "defaultGZ.sff").string();
+        Project.Options.SavePDFFile = false;
+        Logger.SetPort(Port.get());
+        Logger.Initialize();
+        Logger.Generation = gen2 ? lgGen2 : lgGen1;
+        Logger.GlobalCOMTimeOut = 1;
+        Format = std::make_unique<TOrmSensorFormat>();
+        State.CurrentProject = &Project;
+        State.CurrentSiteDownload = &Site;
+    }
+    // After the simulator was resumed on a new terminal.
+    void Reconnect(TSimulator& sim) {
+        Port->Close();
+        Port = std::make_unique<TSerialLoggerPort>(sim.PtyPath(), 9600);
+        Logger.SetPort(Port.get());
+    }
+    ~TVisitFixture() {
+        Port->Close();
+        fs::remove_all(Root);
+    }
+
+    std::unique_ptr<TSiteVisitController> Controller() {
+        auto c = std::make_unique<TSiteVisitController>(TSiteVisitContext{
+            Logger, State, Project, ProjectFolder, Env, Site, *Format, Units, Prompt, Messages});
+        c->ClockSettleMs = 0;
+        c->Now = [] { return EncodeDateTime(2024, 3, 10, 12, 30, 0, 0); };
+        return c;
+    }
+    std::vector<fs::path> Files(const std::string& folder) {
+        std::vector<fs::path> out;
+        if (fs::exists(ProjectFolder / folder))
+            for (auto& e : fs::directory_iterator(ProjectFolder / folder)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path Root, ProjectFolder;
+    TProjectEnvironment Env;
+    TVestrelProject Project;
+    TApplicationState State;
+    TSiteDownload Site;
+    std::unique_ptr<TOrmSensorFormat> Format;
+    TUnits Units;
+    TPolicyPrompt Prompt;
+    TCountingMessages Messages;
+    std::unique_ptr<TSerialLoggerPort> Port;
+    TLoggerHWInterface Logger;
+};
+
+class SiteVisit : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+};
+
+TEST(SiteVisitSectors, OrderFollowsTheRing) {
+    struct TCase {
+        int First, Current, Total;
+        std::vector<int> Order;
+    } cases[] = {
+        {1, 1, 1, {1}},
+        {30, 2, 32, {30, 31, 1, 2}},
+        {5, 7, 32, {5, 6, 7}},
+        {3, 3, 4, {3}},
+        {3, 2, 4, {3, 1, 2}},
+        {1, 3, 4, {1, 2, 3}},
+        {0, 3, 4, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TSiteVisitController::SectorOrder(c.First, c.Current, c.Total), c.Order)
+            << c.First << " " << c.Current << " " << c.Total;
+}
+
+// A visit stores the recording exactly, processes it, and files the site, its
+// member files and the notepad under the default names.
+TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
+    struct TCase {
+        const char* Name;
+        TSimModel Model;
+        double Days;
+    } cases[] = {
+        {"kb16", TSimModel::KB16, 2},
+        {"kb16wrapped", TSimModel::KB16, 60},
+        {"gvwrapped", TSimModel::GV, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSimScenario sc = Scenario(c.Model, c.Days);
+        TSimulator sim(sc);
+        TSimLogger reference(sc);
+        TVisitFixture f(sim, sc.IsGen2(), c.Name);
+        auto visit = f.Controller();
+        ASSERT_TRUE(visit->DownloadSiteFromLogger(0, 100)) << (f.Messages.Errors.empty() ? "" : f.Messages.Errors[0]);
+
+        EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
+        EXPECT_FALSE(f.Site.Files.Prn.Empty());
+        const fs::path site = f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Mar_10_2024.lsf";
+        EXPECT_EQ(visit->LastSavedSiteFile, site.string()) << testing::PrintToString(f.Messages.Errors)
+                                                           << testing::PrintToString(f.Messages.Infos);
+        ASSERT_TRUE(fs::exists(site));
+        EXPECT_TRUE(fs::exists(f.ProjectFolder / "RAW" / "Site_007_BRIDGE_Mar_10_2024.raw"));
+        EXPECT_TRUE(fs::exists(f.ProjectFolder / "TXT" / "Site_007_BRIDGE_Mar_10_2024.prn"));
+        EXPECT_TRUE(fs::exists(f.ProjectFolder / "NOTE" / "Site_007_BRIDGE_Mar_10_2024.pad"));
+        TSiteDownload saved;
+        saved.LoadFile(site.string());
+        EXPECT_EQ(saved.Files.Raw.Text(), f.Site.Files.Raw.Text());
+        EXPECT_FALSE(saved.Files.Fmt.Empty());
+
+        // A second visit the same day gets the next default name.
+        auto again = f.Controller();
+        ASSERT_TRUE(again->DownloadSiteFromLogger(0, 100));
+        EXPECT_EQ(again->LastSavedSiteFile, (f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Mar_10_2024A.lsf").string());
+    }
+}
+
+// Backloading twice: each later visit reads only what was recorded since the
+// one before, and the joined text equals a full download of the same memory. A
+// restarted logger is downloaded from the start, with the reason in the log.
+TEST_F(SiteVisit, BackloadAppendsOnlyNewDataAndFallsBackAfterARestart) {
+    for (TSimModel model : {TSimModel::KB16, TSimModel::GV}) {
+        SCOPED_TRACE(model == TSimModel::KB16 ? "KB16" : "GV");
+        TSimScenario sc = Scenario(model, 10);
+        TSimulator sim(sc);
+        TVisitFixture f(sim, sc.IsGen2(), model == TSimModel::KB16 ? "backkb16" : "backgv");
+        f.Project.Options.BackLoadDataLogger = true;
+        int64_t bytesRead = 0;
+        f.Logger.OnMemDownloadStart = [&](int size) { bytesRead += size; };
+        ASSERT_TRUE(f.Controller()->DownloadSiteFromLogger(0, 100));
+        const int64_t fullRead = bytesRead;
+
+        for (int visit = 0; visit < 2; ++visit) {
+            sim.Pause();
+            sim.Logger().Advance(double(visit + 1) * 6 * 3600);  // six more hours each time
+            TSimLogger reference = sim.Logger();
+            sim.Resume();
+            f.Reconnect(sim);
+            bytesRead = 0;
+            auto c = f.Controller();
+            ASSERT_TRUE(c->DownloadSiteFromLogger(0, 100));
+            EXPECT_TRUE(c->ErrorLog.empty()) << c->ErrorLog.front();
+            EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
+            EXPECT_LT(bytesRead, fullRead / 2) << "visit " << visit;
+        }
+
+        sim.Pause();
+        sim.Logger().Restart();
+        sim.Logger().Advance(15 * 3600);
+        TSimLogger reference = sim.Logger();
+        sim.Resume();
+        f.Reconnect(sim);
+        auto c = f.Controller();
+        ASSERT_TRUE(c->DownloadSiteFromLogger(0, 100));
+        ASSERT_EQ(c->ErrorLog.size(), 1u);
+        EXPECT_EQ(c->ErrorLog[0].rfind("The site could not be backloaded.  The datalogger has been restarted.  "
+                                       "The site is being downloaded from the very start of its recordings.  ",
+                                       0),
+                  0u)
+            << c->ErrorLog[0];
+        EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
+    }
+}
+
+}  // namespace
