@@ -25,6 +25,7 @@
 #include "tools/vestrel-sim/sim/SimServer.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/FileUtils.h"
+#include "util/HexUtils.h"
 #include "util/StringUtils.h"
 
 namespace fs = std::filesystem;
@@ -275,6 +276,84 @@ TEST_F(SiteVisit, BackloadAppendsOnlyNewDataAndFallsBackAfterARestart) {
             << c->ErrorLog[0];
         EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
     }
+}
+
+// Steps the project switches off, a call loop that was cancelled, a cancel in the
+// middle of the data and a link lost in the middle of the data.
+TEST_F(SiteVisit, OptionsCancelsAndFailures) {
+    TSimScenario sc = Scenario(TSimModel::KB16, 10);
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "options");
+    int activity = 0;
+    f.Logger.OnLineActivity = [&](bool, size_t) { ++activity; };
+
+    // A cancelled call-all-sites loop: nothing is said to the logger.
+    f.State.CallingAllSites = f.State.CancelAllCalls = true;
+    EXPECT_FALSE(f.Controller()->DownloadSiteFromLogger(0, 100));
+    EXPECT_EQ(activity, 0);
+    f.State.CallingAllSites = f.State.CancelAllCalls = false;
+
+    // No notepad with the site: no notepad file, no notepad member.
+    f.Project.Options.DownloadNotepadWithSiteFile = false;
+    ASSERT_TRUE(f.Controller()->DownloadSiteFromLogger(0, 100));
+    EXPECT_TRUE(f.Files("NOTE").empty());
+    EXPECT_TRUE(f.Site.Files.Pad.Empty());
+    EXPECT_EQ(f.Files("SITE").size(), 1u);
+
+    // A cancel in the middle of the data: false, and no site, RAW or PRN file.
+    bool cancelled = false;
+    f.Logger.OnMemDownloadProgress = [&](int total, int done) {
+        if (!cancelled && !f.Logger.ReadingNotepad() && done > 0 && done < total) {
+            cancelled = true;
+            f.Logger.CommunicationProgress().Cancel();
+        }
+    };
+    EXPECT_FALSE(f.Controller()->DownloadSiteFromLogger(0, 100));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(f.Files("SITE").size(), 1u);
+    EXPECT_EQ(f.Files("RAW").size(), 1u);
+    EXPECT_EQ(f.Files("TXT").size(), 1u);
+    f.Logger.SetCommunicationCancelled(false);
+    f.Logger.SetMultipleDownloadsCanceled(false);
+
+    // The link lost after a few blocks of data: the visit fails but the site is
+    // saved with the part that was read, which decodes and processes.
+    f.Logger.GlobalCOMTimeOut = 0.3;
+    int blocks = 0;
+    f.Logger.OnMemDownloadProgress = [&](int, int) {
+        if (!f.Logger.ReadingNotepad() && ++blocks == 4) sim.Pause();
+    };
+    auto c = f.Controller();
+    EXPECT_FALSE(c->DownloadSiteFromLogger(0, 100));
+    ASSERT_EQ(f.Files("SITE").size(), 2u);
+    TSiteDownload saved;
+    saved.LoadFile(c->LastSavedSiteFile);
+    const std::string raw = saved.Files.Raw.Text();
+    const std::string data = DataHex(raw);
+    EXPECT_EQ(data.size(), 4u * 64 * 2) << raw.substr(0, 400);
+    EXPECT_FALSE(saved.Files.Prn.Empty());
+    TLoggerHeader header{};
+    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(SplitLines(raw)[0], header);
+    const TDecodedLoggerHeader d = DecodedLoggerHeader(header);
+    EXPECT_EQ(d.MemStopPointer, d.MemStartPointer + 4 * 64);
+}
+
+// Sensor information in the notepad is the format of the visit.
+TEST_F(SiteVisit, NotepadSensorInformationDrivesTheFormat) {
+    auto format = std::make_unique<TOrmSensorFormat>();
+    ASSERT_TRUE(format->LoadSensorFmtFile(std::string(ORVANE_SOURCE_DIR) + "/data/Samples/default8Ch.sff", ""));
+    format->Channel[2].Name = "NOTEPADTMP";
+    TNotepadBlock block{};
+    ASSERT_EQ(format->EncodeToNotepad(block), npOK);
+    TSimScenario sc = Scenario(TSimModel::KB16, 2);
+    sc.Notepad = BinToHex(block.data(), block.size());
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "notepad");
+    auto c = f.Controller();
+    ASSERT_TRUE(c->DownloadSiteFromLogger(0, 100));
+    EXPECT_TRUE(c->FormatFromNotepad);
+    EXPECT_EQ(Trim(f.Format->Channel[2].Name), "NOTEPADTMP");
+    EXPECT_NE(f.Site.Files.Fmt.Text().find("NOTEPADTMP"), std::string::npos);
 }
 
 }  // namespace
