@@ -282,6 +282,8 @@ public:
     // The user's retry question and the final report of a failed conversation
     // (window dialogs, scanner log, or nothing). Unset: no retry, no report.
     std::function<bool(const std::string& FirstSentance)> OnShouldRetryOnComError;
+    // Bytes read by the last DownloadKV4RAWFile (the data lines hold this many).
+    int LastDownloadSize() const { return FLastDownloadSize; }
     std::function<void(const std::string& FirstSentance)> OnDisplayComError;
 
     // ---- event hooks (called only when set, on the worker thread) -------------------
@@ -388,5 +390,6 @@ private:
     int FCurrentLatencySample = 1;
 
     bool FReadingNotepad = false;
+    int FLastDownloadSize = 0;
     std::string FTalkLog;
 };

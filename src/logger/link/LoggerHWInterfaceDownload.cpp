@@ -351,6 +351,7 @@ int TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int Begi
     TBytes data;
     int last = BeginningAddr;
     int result = crOK;
+    FLastDownloadSize = 0;
     try {
         if (BeginningAddr < EndAddr) {
             for (;;) {
@@ -378,6 +379,7 @@ int TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int Begi
                     OnDisplayComError(KV4DownloadFailed);
             }
         }
+        FLastDownloadSize = int(data.size());
         AppendRawDataLines(data, RawFileStrings);
         // Every line ends with CR LF, the last one included.
         if (!FileName.empty()) WriteFileAtomic(FileName, JoinLines(RawFileStrings) + "\r\n");

@@ -1,1 +1,172 @@
 #include "logger/visit/ComErrorDialogs.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/automation/ApplicationState.h"
+#include "app/automation/MessageSink.h"
+#include "app/automation/PromptInterface.h"
+#include "logger/link/PortNames.h"
+#include "logger/link/SerialLoggerPort.h"
+#include "logger/visit/LoggerConnection.h"
+#include "logger/visit/PortDiscovery.h"
+#include "projects/settings/ProjectOptions.h"
+
+namespace {
+
+const char* const CRLF = "\r\n";
+
+std::string CheckList(const std::string& FirstSentance, const char* firstCheck, const char* question) {
+    return FirstSentance + CRLF + "  Please check that:" + CRLF + firstCheck + CRLF +
+           "    - Your communcation options are correct" + CRLF + question;
+}
+
+// "COMn" for a port name that maps to a COM number, else the name itself.
+std::string ComText(const std::string& portName) {
+    if (ComPortNumber(portName) > 0) return portName;
+    const std::string com = DeviceComName(portName);
+    return com.empty() ? portName : com;
+}
+
+}  // namespace
+
+TComErrorDialogs::TComErrorDialogs(TLoggerConnection& connection, TPromptInterface& prompt)
+    : FConnection(connection), FPrompt(prompt) {}
+
+// ---- port search ---------------------------------------------------------------------------
+
+int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
+    TLoggerHWInterface& logger = FConnection.Logger();
+    TConnectionView& view = FConnection.View();
+    TCommunicationProgress& progress = logger.CommunicationProgress();
+
+    FConnection.DirectPort().Close();
+    const std::string oldCaption = progress.ActionDescription();
+    const std::string oldDetails = progress.ActionDetails();
+    progress.SetActionDescription("Looking on other COM ports.");
+    progress.SetActionDetails("");
+    progress.SetCommunicationCanBeCancelled(true);
+    view.ShowProgress("Looking on other COM ports.", true);
+
+    const int timeOut = PortTimeOutMs > 0 ? PortTimeOutMs : FConnection.ComSettings().Direct.TimeOut * 1000;
+    FSafeToTerminate = false;
+    FFoundPortName.clear();
+    int result;
+    {
+        TFindLoggerComNumber search(ports, timeOut);
+        search.Start();
+        while (search.Result() == psRunning && !search.AllThreadsComplete()) {
+            if (logger.CommunicationCancelled()) search.Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        search.WaitUntilComplete();
+        result = search.Result();
+        if (result > 0) FFoundPortName = search.FoundPortName();
+    }
+    FSafeToTerminate = true;
+    if (result == psCancelled) logger.SetCommunicationCancelled(false);
+
+    if (result > 0)
+        view.SetStatusText("Found data logger on " + ComText(FFoundPortName));
+    else if (result == psCancelled)
+        view.SetStatusText("The search was cancelled.");
+    else
+        view.SetStatusText("The search timed out.");
+
+    view.HideProgress();
+    progress.SetActionDescription(oldCaption);
+    progress.SetActionDetails(oldDetails);
+    return result;
+}
+
+int TComErrorDialogs::FindNewComPort() {
+    std::vector<std::string> ports;
+    if (PresentPorts) {
+        ports = PresentPorts();
+    } else {
+        for (const TPortDescription& p : EnumeratePorts()) ports.push_back(p.Name);
+    }
+    return Search(ports);
+}
+
+int TComErrorDialogs::FindNewComPortDeepSearch() {
+    return Search(TFindLoggerComNumber::AllPossiblePorts());
+}
+
+// ---- the dialogs ---------------------------------------------------------------------------------
+
+bool TComErrorDialogs::OfferFoundPort(const std::string& FirstSentance, bool final) {
+    const int found = FindNewComPort();
+    TConnectionView& view = FConnection.View();
+    if (found == psCancelled) return false;
+    if (found <= 0) {
+        TQuestion question;
+        question.Kind = qkYesNo;
+        question.Text = CheckList(FirstSentance, "    -Your datalogger is plugged in",
+                                  "  Would you like to review your project options now?");
+        if (FPrompt.AskYesNo(question)) view.OpenCommunicationOptions();
+        return false;
+    }
+    const std::string current = ComText(FConnection.DirectPortName());
+    const std::string foundPort = ComText(FFoundPortName);
+    TQuestion question;
+    question.Kind = final ? qkYesNo : qkRetry;
+    question.Text = "There was a communications error trying to communicate with  your datalogger on " +
+                    current + "." + "  A data logger was found on " + foundPort + "." +
+                    " Would you like to try again on " + foundPort + "?";
+    if (!FPrompt.AskYesNo(question)) return false;
+    FConnection.SetAddressText(foundPort);
+    FConnection.SetDirectPortName(FFoundPortName);
+    view.SetAddressBarText(foundPort);
+    return true;
+}
+
+bool TComErrorDialogs::ShouldRetryOnComError(const std::string& FirstSentance) {
+    if (FConnection.Options().SuppressAllMessages) return false;
+    TApplicationState& state = FConnection.State();
+    if (state.RunningAsScanner()) {
+        if (OnScannerError) {
+            OnScannerError(FirstSentance);
+        } else {
+            FConnection.Messages().DisplayWarning(FirstSentance);
+            state.EmptyScannerQueue();
+        }
+        return false;
+    }
+    if (FConnection.RemoteLinkUp()) {
+        TQuestion question;
+        question.Kind = qkYesNo;
+        question.Text = CheckList(FirstSentance, "    -Your datalogger is still connected",
+                                  "  Would you like to disconect and review your project options now?");
+        if (FPrompt.AskYesNo(question)) {
+            FConnection.HangUp();
+            FConnection.View().OpenModemOptions();
+        }
+        return false;
+    }
+    return OfferFoundPort(FirstSentance, false);
+}
+
+void TComErrorDialogs::DisplayComError(const std::string& FirstSentance) {
+    if (FConnection.Options().SuppressAllMessages) return;
+    TApplicationState& state = FConnection.State();
+    if (state.RunningAsScanner()) {
+        FConnection.Messages().DisplayComError(FirstSentance);
+        if (OnTerminate) OnTerminate();
+        return;
+    }
+    if (OnResetMonitoring) OnResetMonitoring();
+    if (FConnection.RemoteLinkUp()) {
+        TQuestion question;
+        question.Kind = qkYesNo;
+        question.Text = FirstSentance + "  Please ensure that your modem " +
+                        " and communication options for this project are set correctly." +
+                        "  Would you like to hang up and review your project options now?";
+        if (FPrompt.AskYesNo(question)) {
+            FConnection.HangUp();
+            FConnection.View().OpenModemOptions();
+        }
+        return;
+    }
+    OfferFoundPort(FirstSentance, true);
+}

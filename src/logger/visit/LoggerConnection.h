@@ -22,6 +22,7 @@
 // which the owner calls from time to time (every second is plenty) while idle.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -160,6 +161,10 @@ public:
     // Keep-alive ticks and the detection of a link closed by the far end.
     void Poll();
 
+    // Where "Could not open ..." goes: the communication-error dialog when set
+    // (TComErrorDialogs::DisplayComError), else the message sink's DisplayComError.
+    std::function<void(const std::string&)> ComErrorHandler;
+
     // The direct serial port (made on first use).
     TSerialLoggerPort& DirectPort();
     TTcpLoggerPort* TcpPort() { return FTcpPort.get(); }
@@ -172,6 +177,8 @@ public:
     const TProjectOptions& Options() const;
 
 private:
+    bool ConnectModemImpl(const std::string& SiteName, const std::string& SiteNumber,
+                          const TModemCommunicationSettings& Settings, bool reportInUse);
     bool ConnectTcp(const std::string& SiteName, const std::string& SiteNumber,
                     const TCommunicationSettings& Settings, char letter, int defaultPort,
                     int openDelaySeconds, bool keepAlive, int keepAlivePeriod);
