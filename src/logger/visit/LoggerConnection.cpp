@@ -462,7 +462,7 @@ bool TLoggerConnection::HangUp() {
         const int delay = FLogger.UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
         if (delay > 0) {
             auto closedByPeer = [](TLoggerConnection& c) {
-                c.FTcpPort->BytesAvailable();  // notices a close by the far end
+                c.FTcpPort->FlushInput();  // notices a close by the far end
                 return c.FTcpPort->ClosedByPeer();
             };
             if (!WaitWithProgress("Closing connection", delay, closedByPeer)) {
@@ -504,7 +504,9 @@ void TLoggerConnection::Poll() {
     TLoggerPort* port = FLinkKind == lkModem ? static_cast<TLoggerPort*>(FModemPort.get())
                                              : static_cast<TLoggerPort*>(FTcpPort.get());
     if (!port) return;
-    if (FLinkKind != lkModem) port->BytesAvailable();  // notices a close by the far end
+    // Bytes arriving while no conversation runs are prompts; reading them lets the
+    // socket notice a close by the far end.
+    if (FLinkKind != lkModem) port->FlushInput();
     if (port->ClosedByPeer()) {
         LinkClosedByPeer();
         return;

@@ -1,0 +1,354 @@
+// Connections chosen by the address-bar text: the reading of the text, and real
+// links to the simulator over a pseudo-terminal, a TCP socket and a packet gateway
+// on 127.0.0.1, with the opening delay, its cancel, hang-up and a far end that
+// goes away.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "VisitTestSupport.h"
+#include "app/automation/ApplicationState.h"
+#include "logger/link/SerialLoggerPort.h"
+#include "logger/link/TcpLoggerPort.h"
+#include "logger/visit/LoggerConnection.h"
+#include "projects/ProjectUnit.h"
+#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimTime.h"
+
+namespace {
+
+TEST(AddressBarTest, KindGenerationAndPort) {
+    struct TCase {
+        const char* text;
+        bool packets;
+        int selector;
+        const char* site;
+        const char* number;
+        int kind;
+        int generation;
+        const char* directPort;
+    };
+    const TCase cases[] = {
+        {"COM4", true, lgGen1, "", "COM4", atDirect, lgGen1, "COM4"},
+        {"COM4", true, lgGen2, "", "COM4", atDirect, lgGen2, "COM4"},
+        {"North well|G2COM4", true, lgGen1, "North well", "G2COM4", atDirect, lgGen2, ""},
+        {"Dam|192.168.0.7:4001", false, lgGen2, "Dam", "192.168.0.7:4001", atSocket, lgGen2, ""},
+        {"Dam|192.168.0.7", true, lgGen1, "Dam", "192.168.0.7", atPacket, lgGen1, ""},
+        {"Dam|P10.1.1.5", false, lgGen1, "Dam", "P10.1.1.5", atPacket, lgGen1, ""},
+        {"Dam|G1R10.1.1.5", true, lgGen2, "Dam", "G1R10.1.1.5", atSocket, lgGen1, ""},
+        {"Weir| 5551234 ", true, lgGen1, "Weir", "5551234", atPhoneNumber, lgGen1, ""},
+        {"5551234", true, lgGen1, "", "5551234", atPhoneNumber, lgGen1, ""},
+        {"/dev/pts/7", true, lgGen1, "", "/dev/pts/7", atDirect, lgGen1, "/dev/pts/7"},
+        {"Site|G2/dev/pts/7", true, lgGen1, "Site", "G2/dev/pts/7", atDirect, lgGen2, "/dev/pts/7"},
+        {"Site|COM5", true, lgGen1, "Site", "COM5", atDirect, lgGen1, ""},
+        {"", true, lgGen1, "", "", atDirect, lgGen2, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TAddressBarChoice choice = ReadAddressBar(c.text, c.packets, c.selector);
+        EXPECT_EQ(choice.SiteName, c.site);
+        EXPECT_EQ(choice.SiteNumber, c.number);
+        EXPECT_EQ(choice.Kind, c.kind);
+        EXPECT_EQ(choice.Generation, c.generation);
+        EXPECT_EQ(choice.DirectPort, c.directPort);
+    }
+}
+
+TEST(AddressBarTest, SocketHostAndPort) {
+    struct TCase {
+        const char* number;
+        char letter;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const TCase cases[] = {
+        {"192.168.0.7:4001", 'R', true, "192.168.0.7", 4001},
+        {"R10.1.1.5", 'R', true, "10.1.1.5", 2300},
+        {"G1R10.1.1.5:7000", 'R', true, "10.1.1.5", 7000},
+        {"P10.1.1.5", 'P', true, "10.1.1.5", 2300},
+        {"g2P10.1.1.5", 'P', true, "10.1.1.5", 2300},
+        {"P10.1.1.5", 'R', false, "", 0},      // a packet address is no socket
+        {"G1R10.1.1.5", 'P', false, "", 0},
+        {"R10.1.1.5:port", 'R', false, "", 0},  // not a port number
+        {"R10.1.1.5:70000", 'R', false, "", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::string host;
+        int port = 0;
+        ASSERT_EQ(SocketHostAndPort(c.number, c.letter, 2300, host, port), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+// ---- real links ---------------------------------------------------------------------------
+
+class TServedSimulator {
+public:
+    TServedSimulator() : FLogger(Scenario()) {
+        TSimServerOptions o;
+        o.Pty = true;
+        o.TcpPort = 0;
+        o.PacketPort = 0;
+        o.PacketTimeoutMs = 300;
+        FServer = std::make_unique<TSimServer>(FLogger, o);
+        FServer->Open();
+        FThread = std::thread([this] { FServer->Run(); });
+    }
+    ~TServedSimulator() {
+        FServer->Stop();
+        FThread.join();
+    }
+    TSimServer& Server() { return *FServer; }
+
+private:
+    static TSimScenario Scenario() {
+        TSimScenario sc;
+        SimParseTime("2024-03-10 12:00:00", sc.Clock);
+        sc.Days = 1;
+        return sc;
+    }
+    TSimLogger FLogger;
+    std::unique_ptr<TSimServer> FServer;
+    std::thread FThread;
+};
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        state.CurrentProject = &project;
+        for (TCommunicationSettings* s :
+             std::initializer_list<TCommunicationSettings*>{&project.ComSettings.Socket, &project.ComSettings.Gen2Socket,
+                                                            &project.ComSettings.Packet, &project.ComSettings.Gen2Packet,
+                                                            &project.ComSettings.Direct, &project.ComSettings.Gen2Direct})
+            s->TimeOut = 1;
+        for (auto* s : {&project.ComSettings.Socket, &project.ComSettings.Gen2Socket}) {
+            s->OpenConnectionDelay = 0;
+            s->CloseConnectionDelay = 0;
+        }
+        for (auto* s : {&project.ComSettings.Packet, &project.ComSettings.Gen2Packet}) {
+            s->OpenConnectionDelay = 0;
+            s->CloseConnectionDelay = 0;
+        }
+        connection.ComErrorHandler = [this](const std::string& t) { comErrors.push_back(t); };
+    }
+    bool HeaderReads() {
+        TLoggerHeader header{};
+        return logger.OrmReadLoggerHeader(header) == crOK;
+    }
+
+    TVestrelProject project;
+    TApplicationState state;
+    TRecordingSink sink;
+    TRecordingView view;
+    TLoggerHWInterface logger;
+    TLoggerConnection connection{logger, state, sink, &view};
+    std::vector<std::string> comErrors;
+};
+
+TEST_F(ConnectionTest, DirectLinkOnADevicePath) {
+    TServedSimulator sim;
+    for (const std::string prefix : {"", "Site|G1"}) {
+        SCOPED_TRACE(prefix);
+        connection.SetAddressText(prefix + sim.Server().PtyPath());
+        ASSERT_TRUE(connection.ConnectIfNeeded());
+        EXPECT_EQ(connection.DirectPortName(), sim.Server().PtyPath());
+        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_FALSE(view.AddressBarEnabled);
+        EXPECT_TRUE(HeaderReads());
+        connection.DisconnectIfNeeded();
+        EXPECT_TRUE(view.AddressBarEnabled);
+        EXPECT_FALSE(connection.DirectPort().IsOpen());
+    }
+    EXPECT_TRUE(comErrors.empty());
+}
+
+TEST_F(ConnectionTest, SocketAndPacketLinksToTheSimulator) {
+    TServedSimulator sim;
+    struct TCase {
+        std::string address;
+        TLinkKind kind;
+        bool packets;
+    };
+    const TCase cases[] = {
+        {"Dam|R127.0.0.1:" + std::to_string(sim.Server().TcpPort()), lkSocket, false},
+        {"Dam|G1R127.0.0.1:" + std::to_string(sim.Server().TcpPort()), lkSocket, false},
+        {"Dam|P127.0.0.1:" + std::to_string(sim.Server().PacketPort()), lkPacket, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        connection.SetAddressText(c.address);
+        ASSERT_TRUE(connection.ConnectIfNeeded());
+        EXPECT_EQ(connection.LinkKind(), c.kind);
+        EXPECT_EQ(logger.UsePackets, c.packets);
+        EXPECT_EQ(logger.Port(), connection.TcpPort());
+        EXPECT_EQ(view.Caption, "Orvane - Dam");
+        EXPECT_TRUE(view.Indicator);
+        EXPECT_TRUE(state.RemoteConnectionActive);
+        EXPECT_TRUE(HeaderReads());
+
+        connection.DisconnectIfNeeded();
+        EXPECT_EQ(connection.LinkKind(), lkDirect);
+        EXPECT_FALSE(view.Indicator);
+        EXPECT_FALSE(logger.UsePackets);
+        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_FALSE(state.RemoteConnectionActive);
+    }
+    EXPECT_TRUE(sink.Errors.empty());
+}
+
+TEST_F(ConnectionTest, UserConnectionIsKeptAcrossOperations) {
+    TServedSimulator sim;
+    connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(sim.Server().TcpPort()));
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    connection.SetUserConnected(true);
+    connection.DisconnectIfNeeded();
+    EXPECT_EQ(connection.LinkKind(), lkSocket);
+    ASSERT_TRUE(connection.ConnectIfNeeded());  // already connected: nothing reopened
+    EXPECT_TRUE(HeaderReads());
+    EXPECT_TRUE(connection.HangUp());
+    EXPECT_EQ(connection.LinkKind(), lkDirect);
+    EXPECT_FALSE(connection.UserConnected());
+}
+
+TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
+    TBareTcpServer server;
+    project.ComSettings.Socket.OpenConnectionDelay = 30;
+    connection.SetSelectedGeneration(lgGen1);
+    const std::string address = "Dam|R127.0.0.1:" + std::to_string(server.Port());
+    connection.SetAddressText(address);
+    std::thread canceller([&] {
+        while (!server.Accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        logger.CommunicationProgress().Cancel();
+    });
+    EXPECT_FALSE(connection.ConnectIfNeeded());
+    canceller.join();
+    EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open " + address + "."});
+    EXPECT_EQ(connection.LinkKind(), lkDirect);
+    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_FALSE(logger.CommunicationCancelled());
+    EXPECT_TRUE(view.AddressBarEnabled);
+}
+
+TEST_F(ConnectionTest, OpeningDelayRunsItsCourse) {
+    TBareTcpServer server;
+    project.ComSettings.Gen2Socket.OpenConnectionDelay = 1;
+    connection.SetAddressText("Dam|G2R127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    EXPECT_EQ(view.Generation, lgGen2);
+    EXPECT_EQ(logger.Generation, lgGen2);
+    EXPECT_EQ(connection.LinkKind(), lkSocket);
+}
+
+TEST_F(ConnectionTest, FarEndClosingIsReportedUnlessMeant) {
+    {
+        TBareTcpServer server;
+        connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(server.Port()));
+        ASSERT_TRUE(connection.ConnectIfNeeded());
+        while (!server.Accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        server.CloseClient();
+        for (int i = 0; i < 100 && connection.LinkKind() != lkDirect; ++i) {
+            connection.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(connection.LinkKind(), lkDirect);
+        EXPECT_EQ(sink.Errors, std::vector<std::string>{"The datalogger disconnected unexpectedly."});
+        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_FALSE(state.RemoteConnectionActive);
+    }
+    sink.Errors.clear();
+    {
+        // The closing delay ends early when the far end hangs up.
+        TBareTcpServer server;
+        project.ComSettings.Socket.CloseConnectionDelay = 30;
+        connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(server.Port()));
+        ASSERT_TRUE(connection.ConnectIfNeeded());
+        while (!server.Accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            server.CloseClient();
+        });
+        EXPECT_TRUE(connection.HangUp());
+        closer.join();
+        connection.Poll();
+        EXPECT_TRUE(connection.MeantToDisconnect());
+        EXPECT_TRUE(sink.Errors.empty());
+    }
+}
+
+TEST_F(ConnectionTest, CancelledClosingDelayKeepsTheLink) {
+    TBareTcpServer server;
+    project.ComSettings.Socket.CloseConnectionDelay = 30;
+    connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        logger.CommunicationProgress().Cancel();
+    });
+    EXPECT_FALSE(connection.HangUp());
+    canceller.join();
+    EXPECT_EQ(connection.LinkKind(), lkSocket);
+    EXPECT_FALSE(connection.MeantToDisconnect());
+    EXPECT_TRUE(connection.TcpPort()->IsOpen());
+}
+
+TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "no-modems";
+    std::filesystem::create_directories(folder);
+    connection.ProgramFolder = folder.string();
+    connection.SetAddressText("Weir|5551234");
+    EXPECT_FALSE(connection.ConnectIfNeeded());
+    EXPECT_EQ(sink.Errors, std::vector<std::string>{
+                               "No TAPI devices were found on this system.  Please ensure that your "
+                               "modem is installed and selected in your project options and then try "
+                               "again."});
+    EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open Weir|5551234."});
+
+    // Nobody listens on this port.
+    int freePort;
+    {
+        TBareTcpServer server;
+        freePort = server.Port();
+    }
+    connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(freePort));
+    EXPECT_FALSE(connection.ConnectIfNeeded());
+    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_EQ(connection.LinkKind(), lkDirect);
+}
+
+TEST_F(ConnectionTest, SettingsAreAppliedToTheInterface) {
+    TDirectCommunicationSettings s(2);
+    s.RetriesOnErrors = 7;
+    s.TimeOut = 4;
+    s.WaitForStarToSend = true;
+    s.WaitForStarToSendSetClock = true;
+    s.WaitForStartAtEnd = true;
+    s.MaximumLatency = 500;
+    s.InterCharacterDelay = 3;
+    s.DownloadBlockSize = 128;
+    s.BaudRate = 19200;
+    connection.ApplySettings(s, &connection.DirectPort());
+    EXPECT_EQ(logger.MaxXORRetries, 7);
+    EXPECT_EQ(logger.GlobalCOMTimeOut, 4);
+    EXPECT_TRUE(logger.WaitForStarToSend);
+    EXPECT_TRUE(logger.WaitForStarToSendSetClock);
+    EXPECT_TRUE(logger.WaitForTrailingStar);
+    EXPECT_EQ(logger.Latency(), 500);
+    EXPECT_EQ(logger.InterCharacterDelay(), 3);
+    EXPECT_EQ(logger.PacketSize, 128);
+    EXPECT_EQ(connection.DirectPort().BaudRate(), 19200);
+    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+
+    connection.RestoreDirectSettings();
+    EXPECT_EQ(logger.MaxXORRetries, project.ComSettings.Direct.RetriesOnErrors);
+    EXPECT_EQ(logger.WaitForTrailingStar, project.ComSettings.Direct.WaitForStartAtEnd);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// Shared pieces of the connection, port-search and dialog tests: the Qt
+// application object, a recording view, message sink and prompt, pseudo-terminals
+// that do or do not send the logger's prompt, and a bare TCP listener.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/automation/MessageSink.h"
+#include "app/automation/PromptInterface.h"
+#include "logger/visit/LoggerConnection.h"
+
+inline void EnsureQtApplication() {
+    static int argc = 1;
+    static char name[] = "test_visit";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+struct TRecordingSink : TMessageSink {
+    std::vector<std::string> Errors, Warnings, Infos, ComErrors;
+    void DisplayError(const std::string& t) override { Errors.push_back(t); }
+    void DisplayWarning(const std::string& t) override { Warnings.push_back(t); }
+    void DisplayInfo(const std::string& t) override { Infos.push_back(t); }
+    void DisplayComError(const std::string& t) override { ComErrors.push_back(t); }
+};
+
+struct TRecordingPrompt : TPromptInterface {
+    std::vector<std::string> Questions;
+    bool Answer = false;
+    bool AskYesNo(const TQuestion& q) override {
+        Questions.push_back(q.Text);
+        return Answer;
+    }
+    std::optional<std::string> AskSaveFileName(const TFileNameRequest&) override { return {}; }
+    std::optional<std::string> AskOpenFileName(const TFileNameRequest&) override { return {}; }
+};
+
+struct TRecordingView : TConnectionView {
+    std::string Caption, Status, AddressBar;
+    bool Indicator = false;
+    bool AddressBarEnabled = true;
+    int Generation = 0;
+    int CommunicationOptionsOpened = 0;
+    int ModemOptionsOpened = 0;
+    void SetAddressBarEnabled(bool e) override { AddressBarEnabled = e; }
+    void SetAddressBarText(const std::string& t) override { AddressBar = t; }
+    void SetGenerationSelector(int g) override { Generation = g; }
+    void SetWindowCaption(const std::string& c) override { Caption = c; }
+    void SetConnectionIndicator(bool a) override { Indicator = a; }
+    void SetStatusText(const std::string& t) override { Status = t; }
+    void OpenCommunicationOptions() override { ++CommunicationOptionsOpened; }
+    void OpenModemOptions() override { ++ModemOptionsOpened; }
+};
+
+// A pseudo-terminal whose far end sends "*" every 50 ms when `prompting`.
+class TPromptingPty {
+public:
+    explicit TPromptingPty(bool prompting) {
+        char name[256] = {};
+        if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) return;
+        termios raw{};
+        tcgetattr(FSlave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(FSlave, TCSANOW, &raw);
+        FName = name;
+        if (prompting)
+            FThread = std::thread([this] {
+                while (!FStop) {
+                    const char star = '*';
+                    if (::write(FMaster, &star, 1) < 0) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+    }
+    ~TPromptingPty() {
+        FStop = true;
+        if (FThread.joinable()) FThread.join();
+        if (FMaster >= 0) ::close(FMaster);
+        if (FSlave >= 0) ::close(FSlave);
+    }
+    const std::string& Name() const { return FName; }
+
+private:
+    int FMaster = -1;
+    int FSlave = -1;
+    std::string FName;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// A TCP listener on 127.0.0.1 that accepts one connection and can close it.
+class TBareTcpServer {
+public:
+    TBareTcpServer() {
+        FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(FListen, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this] {
+            const int c = ::accept(FListen, nullptr, nullptr);
+            std::lock_guard<std::mutex> lock(FMutex);
+            FClient = c;
+        });
+    }
+    ~TBareTcpServer() {
+        ::shutdown(FListen, SHUT_RDWR);
+        ::close(FListen);
+        if (FThread.joinable()) FThread.join();
+        CloseClient();
+    }
+    int Port() const { return FPort; }
+    bool Accepted() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FClient >= 0;
+    }
+    void CloseClient() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FClient >= 0) ::close(FClient);
+        FClient = -1;
+    }
+
+private:
+    int FListen = -1;
+    int FClient = -1;
+    int FPort = 0;
+    std::mutex FMutex;
+    std::thread FThread;
+};
