@@ -17,6 +17,7 @@
 #include "logger/link/SerialLoggerPort.h"
 #include "logger/visit/SiteVisitController.h"
 #include "processing/RawFileReader.h"
+#include "projects/PackedProjectArchive.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
@@ -354,6 +355,44 @@ TEST_F(SiteVisit, NotepadSensorInformationDrivesTheFormat) {
     EXPECT_TRUE(c->FormatFromNotepad);
     EXPECT_EQ(Trim(f.Format->Channel[2].Name), "NOTEPADTMP");
     EXPECT_NE(f.Site.Files.Fmt.Text().find("NOTEPADTMP"), std::string::npos);
+}
+
+// Complete memory transfers: one memory as a dump from address 0, and every
+// sector of a generation-2 logger packed into one archive.
+TEST_F(SiteVisit, CompleteMemoryTransfers) {
+    {
+        TSimScenario sc = Scenario(TSimModel::KB16, 2);
+        TSimulator sim(sc);
+        TSimLogger reference(sc);
+        TVisitFixture f(sim, false, "cmt");
+        auto c = f.Controller();
+        ASSERT_TRUE(c->DoCompleteMemoryTransfer(ms64kB)) << testing::PrintToString(f.Messages.Errors);
+        const fs::path file = f.ProjectFolder / "CMT" / "Site_007_BRIDGE_Mar_10_2024.cmt";
+        ASSERT_TRUE(fs::exists(file));
+        const std::vector<std::string> lines = SplitLines(ReadFileText(file));
+        ASSERT_GE(lines.size(), size_t(sc.MaxRAM() / 64));
+        // Past the header block the dump is the memory itself.
+        std::string dump;
+        for (size_t i = 3; i < size_t(sc.MaxRAM() / 64); ++i) dump += lines[i];
+        EXPECT_EQ(dump, BinToHex(reference.ReadMemory(192, sc.MaxRAM() / 64 * 64 - 192)));
+        EXPECT_EQ(f.Messages.Infos.back(), "Complete memory transfer complete.");
+    }
+    {
+        TSimScenario sc = Scenario(TSimModel::GV, 2);
+        TSimulator sim(sc);
+        TVisitFixture f(sim, true, "cmtall");
+        auto c = f.Controller();
+        ASSERT_TRUE(c->DoCompleteMemoryTransferAllSectors(msAutomatic)) << testing::PrintToString(f.Messages.Errors);
+        const std::string base = "Site_007_BRIDGE_Mar_10_2024";
+        const fs::path zip = f.ProjectFolder / "CMT" / (base + "_All_Sectors.zip");
+        ASSERT_TRUE(fs::exists(zip));
+        std::vector<std::string> entries = PackedProjectEntries(zip);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{base + "_Sector_1.cmt", base + "_Sector_2.cmt",
+                                                     base + "_Sector_3.cmt"}));
+        EXPECT_FALSE(f.State.DoPartialMemoryDownload);
+        EXPECT_FALSE(f.Project.Options.SuppressAllMessages);
+    }
 }
 
 }  // namespace
