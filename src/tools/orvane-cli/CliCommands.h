@@ -22,3 +22,9 @@ int CliReadSensors(int argc, char** argv);
 int CliWriteSensors(int argc, char** argv);
 // set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS]: the logger's clock.
 int CliSetClock(int argc, char** argv);
+// download ADDRESS --project DIR: the whole site visit into a project.
+int CliDownload(int argc, char** argv);
+// cmt ADDRESS --out FILE.cmt [--size SIZE]: complete memory transfer.
+int CliCmt(int argc, char** argv);
+// run LIST.cll --project DIR: a command list through the command queue.
+int CliRun(int argc, char** argv);

@@ -426,12 +426,12 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
         done = true;
     });
     thread->start();
-    bool cancelSent = false;
     while (!done) {
-        if (GInterrupted && !cancelSent) {
+        // Repeated until the work ends: a request made while a step may not be
+        // cancelled is dropped, and each operation that ends on it clears it.
+        if (GInterrupted) {
             FLogger.CommunicationProgress().Cancel();
             if (FModem) FModem->CancelRequested = true;
-            cancelSent = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -24,6 +24,9 @@ const TCliCommand Commands[] = {
     {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
     {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
     {"set-clock", CliSetClock, "ADDRESS [--time T]", "set the logger's clock"},
+    {"download", CliDownload, "ADDRESS --project DIR", "download a site into a project"},
+    {"cmt", CliCmt, "ADDRESS --out FILE", "complete memory transfer into a dump file"},
+    {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 };
 
 void PrintUsage(FILE* out) {

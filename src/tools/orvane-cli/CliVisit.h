@@ -1,0 +1,51 @@
+#pragma once
+// The site visit as orvane-cli runs it: the application state, site download,
+// sensor format and unit library a window would own, no questions (retry
+// questions answer no, name collisions take the default suffixes), messages on
+// standard error, and the session's connection around the operations that
+// connect themselves.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "CliLoggerSession.h"
+#include "app/automation/ApplicationState.h"
+#include "app/automation/MessageSink.h"
+#include "app/automation/PromptInterface.h"
+#include "logger/visit/SiteVisitController.h"
+#include "projects/SiteDownloadUnit.h"
+#include "sensors/SensorFormat.h"
+#include "sensors/UnitsUnit.h"
+
+class TCliVisit : public TVisitConnection {
+public:
+    // `unitsFile` empty: Units.xml of the program folder.
+    TCliVisit(TCliLoggerSession& session, const std::string& unitsFile);
+
+    // False with `error` set when the unit library cannot be read.
+    bool Load(std::string& error);
+
+    // The whole visit on the open link; prints the saved site file's full path as
+    // the last line on standard output. 0 saved, 1 failed, 130 cancelled.
+    int Download();
+
+    bool ConnectIfNeeded() override;
+    void DisconnectIfNeeded() override;
+
+    TSiteVisitController& Controller() { return *FController; }
+    TApplicationState& State() { return FState; }
+    TMessageSink& Messages() { return FMessages; }
+    std::string AddressText;  // what ConnectIfNeeded opens
+
+private:
+    TCliLoggerSession& FSession;
+    std::string FUnitsFile;
+    TApplicationState FState;
+    TSiteDownload FSite;
+    std::unique_ptr<TOrmSensorFormat> FFormat;
+    std::unique_ptr<TUnits> FUnits;
+    TPolicyPrompt FPrompt;
+    TCommandLineMessageSink FMessages{std::cerr};
+    std::unique_ptr<TSiteVisitController> FController;
+};
