@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +141,27 @@ TEST_F(CliLogger, SensorFormatRoundTripThroughTheNotepad) {
         EXPECT_NE(text.find("STAGE"), std::string::npos) << text.substr(0, 400);
         EXPECT_NE(text.find("TEMP"), std::string::npos);
     }
+}
+
+// The dump starts with the logger's header at address 0 and has one line of 128
+// hex digits per 64 bytes; only the finished file is left.
+TEST_F(CliLogger, CompleteMemoryTransferIntoADumpFile) {
+    TSimProcess sim(Scratch, Logger("GV", {"--pty"}));
+    ASSERT_TRUE(sim.Ready());
+    const std::string address = "G2" + sim.Endpoint("PTY");
+    TCliResult status = RunCli(Scratch, {"status", address, "--json"});
+    ASSERT_EQ(status.ExitCode, 0) << status.Err;
+    const std::string header = ParseJson(status.Out)["Header"].toString().toStdString();
+    const fs::path out = Scratch / "dump.cmt";
+    TCliResult r = RunCli(Scratch, {"cmt", address, "--out", out.string(), "--size", "64k"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string text = ReadFileText(out);
+    const size_t end = text.find_first_of("\r\n");
+    ASSERT_EQ(end, 128u);
+    // Bytes 0-40 (number, description, set-up) do not change between reads.
+    EXPECT_EQ(text.substr(0, 82), header.substr(0, 82));
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 900);
+    EXPECT_FALSE(fs::exists(out.string() + ".partial"));
 }
 
 TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
