@@ -98,6 +98,7 @@ class TSiteVisitController {
 public:
     explicit TSiteVisitController(const TSiteVisitContext& context);
 
+    const TSiteVisitContext& Context() const { return FCtx; }
     void SetView(TSiteVisitView* view) { FView = view ? view : &FNoView; }
     void SetConnection(TVisitConnection* connection) {
         FConnection = connection ? connection : &FNoConnection;
