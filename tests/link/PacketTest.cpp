@@ -190,9 +190,10 @@ TEST_F(PacketTalkTest, ShortAnswerIsRejected) {
     port.Responder = [this](const TBytes& w) -> std::optional<TBytes> {
         if (!FrameOf(w)) return std::nullopt;
         packets.push_back(w);
-        return GatewayPacket(w[5], {}).size() > 11
-                   ? TBytes(GatewayPacket(w[5], {}).begin(), GatewayPacket(w[5], {}).begin() + 11)
-                   : TBytes{};
+        TBytes whole = GatewayPacket(w[5], {});
+        if (whole.size() > 11) whole.resize(11);
+        else whole.clear();
+        return whole;
     };
     std::string error, diagnostics;
     TBytes input;
