@@ -16,6 +16,7 @@
 #include "projects/ProjectUnit.h"
 #include "tools/vestrel-sim/sim/SimServer.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/FileUtils.h"
 
 namespace {
 
@@ -217,6 +218,31 @@ TEST_F(ConnectionTest, UserConnectionIsKeptAcrossOperations) {
     EXPECT_FALSE(connection.UserConnected());
 }
 
+TEST_F(ConnectionTest, KeepAliveRefreshesTheReadingsEachPeriod) {
+    TServedSimulator sim;
+    project.ComSettings.Socket.KeepConnectionActive = true;
+    project.ComSettings.Socket.KeepConnectionActivePeriod = 1;
+    project.ComSettings.Socket.MaximumLatency = 0;
+    connection.SetSelectedGeneration(lgGen1);
+    connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(sim.Server().TcpPort()));
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    std::vector<uint8_t> sent;
+    logger.OnLineActivity = [&](bool sending, size_t) {
+        if (sending) sent.push_back(logger.DataStream().empty() ? 0 : 1);
+    };
+    connection.Poll();
+    EXPECT_TRUE(sent.empty());  // the period has not passed
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    connection.Poll();
+    EXPECT_FALSE(sent.empty());
+    // Hang-up stops it.
+    connection.DisconnectIfNeeded();
+    sent.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    connection.Poll();
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
     TBareTcpServer server;
     project.ComSettings.Socket.OpenConnectionDelay = 30;
@@ -321,6 +347,41 @@ TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {
     EXPECT_FALSE(connection.ConnectIfNeeded());
     EXPECT_EQ(logger.Port(), &connection.DirectPort());
     EXPECT_EQ(connection.LinkKind(), lkDirect);
+}
+
+TEST_F(ConnectionTest, ModemLinkDialsTheSiteNumber) {
+    TSimLogger simLogger([] {
+        TSimScenario sc;
+        SimParseTime("2024-03-10 12:00:00", sc.Clock);
+        sc.Days = 1;
+        return sc;
+    }());
+    TSimServerOptions o;
+    o.Modem = true;
+    o.ModemOptions.ConnectDelayMs = 50;
+    o.ModemOptions.GuardMs = 200;
+    TSimServer server(simLogger, o);
+    server.Open();
+    std::thread serving([&] { server.Run(); });
+
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "sim-modem";
+    std::filesystem::create_directories(folder);
+    WriteFileAtomic(folder / "modems.ini", "[Sim Modem]\r\nPort=" + server.ModemPath() + "\r\nInit=ATZ\r\n");
+    connection.ProgramFolder = folder.string();
+    project.ComSettings.Modem.TimeOut = 2;
+    connection.SetSelectedGeneration(lgGen1);
+    connection.SetAddressText("Weir|5551234");
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    EXPECT_EQ(connection.LinkKind(), lkModem);
+    EXPECT_EQ(view.Caption, "Orvane - Weir");
+    EXPECT_TRUE(HeaderReads());
+    connection.DisconnectIfNeeded();
+    EXPECT_EQ(connection.LinkKind(), lkDirect);
+    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_TRUE(sink.Errors.empty());
+
+    server.Stop();
+    serving.join();
 }
 
 TEST_F(ConnectionTest, SettingsAreAppliedToTheInterface) {
