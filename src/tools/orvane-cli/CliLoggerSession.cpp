@@ -404,6 +404,16 @@ bool TCliLoggerSession::Connect(const std::string& addressText) {
 void TCliLoggerSession::Disconnect() {
     if (!FPort) return;
     if (FModem) FModem->HangUp();
+    if (FAddress.Kind == atSocket || FAddress.Kind == atPacket) {
+        // The closing delay of the generation-1 settings of the link's kind: the
+        // gateway gets that long to end the call, or until it closes the link.
+        const auto& com = FProject.ComSettings;
+        const int delay = FAddress.Kind == atPacket ? com.Packet.CloseConnectionDelay
+                                                    : com.Socket.CloseConnectionDelay;
+        TBytes ignored;
+        for (int ms = 0; ms < delay * 1000 && !GInterrupted && !FPort->ClosedByPeer(); ms += 100)
+            FPort->Read(ignored, 100);
+    }
     FPort->SetRTS(false);
     FPort->Close();
     FLogger.SetPort(nullptr);

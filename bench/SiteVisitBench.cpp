@@ -1,0 +1,151 @@
+// A whole GV site visit (status, notepad, sensor format, readings, the memory of a
+// week or four weeks of 15-minute data on 11 channels, processing, site and member
+// files) against the logger simulator with the wire time of 115200 baud.
+//
+// Counters: wire_bytes = bytes the program sent and received during the visit;
+// wire_s = their time on the line (11 bit times per byte); ratio = the visit's
+// wall time / wire_s. 1.0 would mean the visit costs nothing beyond moving its
+// bytes; the rest is processing and the fixed waits of the protocol (the pause
+// after the clock read and the one that lets the logger refresh its readings,
+// about 0.6 s together), which weigh more the less data there is.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <iostream>
+#include <thread>
+
+#include "app/automation/ApplicationState.h"
+#include "app/automation/MessageSink.h"
+#include "app/automation/PromptInterface.h"
+#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/SerialLoggerPort.h"
+#include "logger/visit/SiteVisitController.h"
+#include "projects/ProjectFolders.h"
+#include "projects/ProjectUnit.h"
+#include "projects/SiteDownloadUnit.h"
+#include "sensors/SensorFormat.h"
+#include "sensors/UnitsUnit.h"
+#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Baud = 115200;
+
+class TSimulator {
+public:
+    explicit TSimulator(const TSimScenario& sc) : FLogger(sc), FServer(FLogger, Options()) {
+        FServer.Open();
+        FThread = std::thread([this] { FServer.Run(); });
+    }
+    ~TSimulator() {
+        FServer.Stop();
+        FThread.join();
+    }
+    std::string Device() const { return FServer.PtyPath(); }
+
+private:
+    static TSimServerOptions Options() {
+        TSimServerOptions o;
+        o.Pty = true;
+        o.Protocol.ByteTime = 11.0 / Baud;
+        return o;
+    }
+    TSimLogger FLogger;
+    TSimServer FServer;
+    std::thread FThread;
+};
+
+TSimScenario GvData(int days) {
+    TSimScenario sc;
+    sc.Model = TSimModel::GV;
+    sc.Days = days;
+    sc.SampleRateSec = 900;
+    sc.Channels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    return sc;
+}
+
+void BM_GvSiteVisit(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    TSimulator sim(GvData(int(state.range(0))));
+    const fs::path scratch = fs::temp_directory_path() / ("orvane-visit-bench-" + std::to_string(::getpid()));
+    TSerialLoggerPort port(sim.Device(), Baud);
+    TLoggerHWInterface logger;
+    logger.SetPort(&port);
+    logger.Initialize();
+    logger.Generation = lgGen2;
+    TVestrelProject project;
+    const auto& direct = project.ComSettings.Gen2Direct;
+    logger.MaxXORRetries = direct.RetriesOnErrors;
+    logger.GlobalCOMTimeOut = direct.TimeOut;
+    logger.WaitForStarToSend = direct.WaitForStarToSend;
+    logger.WaitForTrailingStar = direct.WaitForStartAtEnd;
+    logger.SetLatency(direct.MaximumLatency);
+    logger.SetInterCharacterDelay(direct.InterCharacterDelay);
+    if (direct.DownloadBlockSize > 0) logger.PacketSize = direct.DownloadBlockSize;
+    std::atomic<int64_t> bytes{0};
+    logger.OnLineActivity = [&](bool, size_t count) { bytes += int64_t(count); };
+
+    auto units = std::make_unique<TUnits>();
+    TPolicyPrompt prompt;
+    TCommandLineMessageSink messages(std::cerr);
+    int64_t totalBytes = 0;
+    double totalSeconds = 0;
+    int visits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(scratch);
+        const fs::path folder = scratch / "Bench";
+        fs::create_directories(folder);
+        TApplicationState app;
+        TSiteDownload site;
+        auto format = std::make_unique<TOrmSensorFormat>();
+        project.Name = "Bench";
+        project.BaseFolder = folder.string();
+        app.CurrentProject = &project;
+        app.CurrentSiteDownload = &site;
+        TProjectEnvironment env = DefaultProjectEnvironment();
+        env.ProgramFolder = scratch / "program";
+        SeedProgramFolder(env.ProgramFolder, InstalledShareFolder());
+        project.OpenConfigFromIni((folder / "Bench.ini").string(), env.ProgramFolder);
+        TSiteVisitContext context{logger, app, project, folder, env, site, *format, *units, prompt, messages};
+        TSiteVisitController visit(context);
+        bytes = 0;
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = visit.DownloadSiteFromLogger(0, 100);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok || visit.LastSavedSiteFile.empty()) {
+            state.SkipWithError("the visit failed");
+            break;
+        }
+        totalBytes += bytes;
+        totalSeconds += seconds;
+        ++visits;
+    }
+    port.Close();
+    fs::remove_all(scratch);
+    if (visits > 0) {
+        const double wire = double(totalBytes) / visits * 11.0 / Baud;
+        state.counters["wire_bytes"] = double(totalBytes) / visits;
+        state.counters["wire_s"] = wire;
+        state.counters["ratio"] = totalSeconds / visits / wire;
+    }
+}
+
+}  // namespace
+
+// Days of 15-minute data: a week (the fixed waits of the visit weigh more) and four.
+BENCHMARK(BM_GvSiteVisit)->Arg(7)->Arg(28)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
