@@ -197,14 +197,17 @@ TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
         const char* Name;
         TSimModel Model;
         double Days;
+        int Rate;
     } cases[] = {
-        {"kb16", TSimModel::KB16, 2},
-        {"kb16wrapped", TSimModel::KB16, 60},
-        {"gvwrapped", TSimModel::GV, 40},
+        {"kb16", TSimModel::KB16, 2, 600},
+        {"kb16wrapped", TSimModel::KB16, 60, 600},
+        {"gvwrapped", TSimModel::GV, 40, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TSimScenario sc = Scenario(c.Model, c.Days);
+        sc.SampleRateSec = c.Rate;
+        sc.Sectors = 3;
         TSimulator sim(sc);
         TSimLogger reference(sc);
         TVisitFixture f(sim, sc.IsGen2(), c.Name);
@@ -213,6 +216,13 @@ TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
 
         EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
         EXPECT_FALSE(f.Site.Files.Prn.Empty());
+        const TDecodedLoggerHeader status = DecodedLoggerHeader(f.Site.Logger.StatusLoggerHeader);
+        if (std::string(c.Name) == "gvwrapped") {
+            // The ring came round: from the start sector to the last, then from 1.
+            EXPECT_GT(status.StartSector, status.CurrentSector) << status.StartSector << " " << status.CurrentSector;
+        } else if (std::string(c.Name) == "kb16wrapped") {
+            EXPECT_GE(status.MemStartPointer, status.MemStopPointer);
+        }
         const fs::path site = f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Mar_10_2024.lsf";
         EXPECT_EQ(visit->LastSavedSiteFile, site.string()) << testing::PrintToString(f.Messages.Errors)
                                                            << testing::PrintToString(f.Messages.Infos);
@@ -393,6 +403,25 @@ TEST_F(SiteVisit, CompleteMemoryTransfers) {
         EXPECT_FALSE(f.State.DoPartialMemoryDownload);
         EXPECT_FALSE(f.Project.Options.SuppressAllMessages);
     }
+}
+
+// One site per sector: each sector's visit is saved under its own sector name,
+// and the partial-download choice and message switch are as they were after.
+TEST_F(SiteVisit, AllSectorsPartialTransfer) {
+    TSimScenario sc = Scenario(TSimModel::GV, 40);
+    sc.SampleRateSec = 120;  // two sectors of recording
+    TSimulator sim(sc);
+    TVisitFixture f(sim, true, "allsectors");
+    auto c = f.Controller();
+    c->AllSectorsPartialMemorytTansfer(0);
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Sector_1_Mar_10_2024.lsf"));
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Sector_2_Mar_10_2024.lsf"));
+    TSiteDownload first;
+    first.LoadFile((f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Sector_1_Mar_10_2024.lsf").string());
+    EXPECT_GT(DataHex(first.Files.Raw.Text()).size(), 60000u * 2);
+    EXPECT_FALSE(f.State.DoPartialMemoryDownload);
+    EXPECT_FALSE(f.Project.Options.SuppressAllMessages);
+    EXPECT_EQ(f.Messages.Infos.back(), "Download of all sectors complete");
 }
 
 }  // namespace

@@ -725,7 +725,9 @@ void TSiteVisitController::AllSectorsPartialMemorytTansfer(int maxSectors) {
             return;
         }
         FCtx.Site.Logger.StatusLoggerHeader = header;
-        n = DecodedLoggerHeader(header).TotalSectors;
+        // Sector 0 holds no recording: a memory of T sectors records in 1 ... T-1
+        // (the 31 and 63 sectors of the 2048 kB and 4096 kB choices).
+        n = std::max(1, DecodedLoggerHeader(header).TotalSectors - 1);
     }
     state.DoPartialMemoryDownload = true;
     progress.SetActionDescription("Downloading site");
