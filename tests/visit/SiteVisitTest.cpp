@@ -424,4 +424,21 @@ TEST_F(SiteVisit, AllSectorsPartialTransfer) {
     EXPECT_EQ(f.Messages.Infos.back(), "Download of all sectors complete");
 }
 
+// A multiplexed logger: the visit reads headers until both banks were seen, and
+// the site keeps one header of each bank.
+TEST_F(SiteVisit, MultiplexedLoggerShowsBothBanks) {
+    TSimScenario sc = Scenario(TSimModel::KB16, 2);
+    sc.Multiplexed = true;
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "mux");
+    int questions = 0;
+    f.Prompt.SetListener([&](const std::string&, const std::string&) { ++questions; });
+    ASSERT_TRUE(f.Controller()->DownloadSiteFromLogger(0, 100));
+    EXPECT_EQ(questions, 0);
+    const TDecodedLoggerHeader first = DecodedLoggerHeader(f.Site.Logger.FirstMonitorHeader);
+    const TDecodedLoggerHeader second = DecodedLoggerHeader(f.Site.Logger.SecondMonitorHeader);
+    EXPECT_GT(first.ReadingsPerWakeup, 1);
+    EXPECT_NE(first.ParallelReading[1], second.ParallelReading[1]);
+}
+
 }  // namespace
