@@ -155,7 +155,13 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
                           "DOWNLOAD COM3 fast\r\n"
                           "GEN 1\r\n"
                           "SET " + sim.Endpoint("PTY") + "\r\n"
-                          "DOWNLOAD \"\" 9600\r\n");
+                          "DOWNLOAD \"\" 9600\r\n"
+                          "PROJECT other\r\n"
+                          "PROJECT Other\r\n"
+                          "DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600\r\n");
+    // A second registered project: PROJECT names it exactly.
+    const fs::path other = Scratch / "Other";
+    WriteFileAtomic(Scratch / "home" / "projects.ini", "[Other]\r\nName=Other\r\nPath=" + other.string() + "\r\n");
     TCliResult r = RunCli(Scratch, {"run", list.string(), "--project", project.string()});
     // The line with a baud rate that is no number fails; the rest goes on.
     EXPECT_EQ(r.ExitCode, 1) << r.Err;
@@ -166,9 +172,10 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
         if (c != '\n') line += c;
         else sites.push_back(line), line.clear();
     }
-    ASSERT_EQ(sites.size(), 3u) << r.Out << r.Err;
+    ASSERT_EQ(sites.size(), 4u) << r.Out << r.Err;
     for (const auto& s : sites) EXPECT_TRUE(fs::is_regular_file(s)) << s;
     EXPECT_EQ(FilesIn(project / "SITE").size(), 3u);
+    EXPECT_EQ(fs::path(sites[3]).parent_path(), other / "SITE");
 }
 
 TEST_F(CliDownload, CtrlCLeavesNoHalfWrittenFiles) {
