@@ -20,6 +20,7 @@
 #include "projects/PackedProjectArchive.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
+#include "projects/SiteFileNaming.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "tools/vestrel-sim/sim/SimRawExport.h"
@@ -439,6 +440,25 @@ TEST_F(SiteVisit, MultiplexedLoggerShowsBothBanks) {
     const TDecodedLoggerHeader second = DecodedLoggerHeader(f.Site.Logger.SecondMonitorHeader);
     EXPECT_GT(first.ReadingsPerWakeup, 1);
     EXPECT_NE(first.ParallelReading[1], second.ParallelReading[1]);
+}
+
+// Every default name taken and an unattended prompt that can only propose a
+// taken name: the visit ends without a site file instead of asking for ever, and
+// the download stays in memory.
+TEST_F(SiteVisit, EveryDefaultNameTaken) {
+    TSimScenario sc = Scenario(TSimModel::KB16, 2);
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "taken");
+    fs::create_directories(f.ProjectFolder / "SITE");
+    for (int i = 0; i <= 702; ++i)
+        WriteFileAtomic(f.ProjectFolder / "SITE" / ("Site_007_BRIDGE_Mar_10_2024" + SiteNameSuffix(i) + ".lsf"), "");
+    auto c = f.Controller();
+    EXPECT_TRUE(c->DownloadSiteFromLogger(0, 100));
+    EXPECT_EQ(c->LastSavedSiteFile, "");
+    EXPECT_EQ(f.Files("SITE").size(), 703u);
+    EXPECT_FALSE(f.Site.Files.Raw.Empty());
+    ASSERT_FALSE(f.Messages.Infos.empty());
+    EXPECT_EQ(f.Messages.Infos[0].rfind("Orvane could not create a site file using its default naming structure", 0), 0u);
 }
 
 }  // namespace

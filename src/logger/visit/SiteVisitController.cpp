@@ -566,8 +566,11 @@ bool TSiteVisitController::ProcessSiteRaw() {
 TFileNamePrompt TSiteVisitController::SiteNamePrompt() {
     TFileNamePrompt prompt;
     prompt.Report = [this](const std::string& text) { FCtx.Messages.DisplayInfo(text); };
-    prompt.ChooseFile = [this](const fs::path& folder, const std::string& proposed, const std::string& ext,
-                               std::string& chosen) {
+    // A prompt that answers a taken name again (an unattended policy) ends the
+    // question instead of asking for ever.
+    auto last = std::make_shared<std::string>();
+    prompt.ChooseFile = [this, last](const fs::path& folder, const std::string& proposed, const std::string& ext,
+                                     std::string& chosen) {
         const TSiteSaveDialog dialog = SiteSaveDialog(FCtx.Env, FCtx.ProjectFolder);
         TFileNameRequest req;
         req.Caption = dialog.Title;
@@ -575,7 +578,8 @@ TFileNamePrompt TSiteVisitController::SiteNamePrompt() {
         req.InitialFolder = folder.string();
         req.DefaultName = proposed + "." + ext;
         auto answer = FCtx.Prompt.AskSaveFileName(req);
-        if (!answer) return false;
+        if (!answer || *answer == *last) return false;
+        *last = *answer;
         chosen = *answer;
         return true;
     };

@@ -230,9 +230,11 @@ bool TSiteVisitController::DoRecoveryMemoryTransfer() {
             "Orvane could not create a site file using its default naming structure, Please provide a site file "
             "name. The additional files will also be given this filename.");
         req.DefaultName = base + ".raw";
+        std::string last;
         for (;;) {
             auto chosen = FCtx.Prompt.AskSaveFileName(req);
-            if (!chosen) return false;
+            if (!chosen || *chosen == last) return false;  // the same taken name again: give up
+            last = *chosen;
             if (!fs::exists(*chosen)) {
                 proposed = *chosen;
                 break;
