@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -451,7 +452,7 @@ TEST_F(SiteVisit, EveryDefaultNameTaken) {
     TVisitFixture f(sim, false, "taken");
     fs::create_directories(f.ProjectFolder / "SITE");
     for (int i = 0; i <= 702; ++i)
-        WriteFileAtomic(f.ProjectFolder / "SITE" / ("Site_007_BRIDGE_Mar_10_2024" + SiteNameSuffix(i) + ".lsf"), "");
+        std::ofstream(f.ProjectFolder / "SITE" / ("Site_007_BRIDGE_Mar_10_2024" + SiteNameSuffix(i) + ".lsf"));
     auto c = f.Controller();
     EXPECT_TRUE(c->DownloadSiteFromLogger(0, 100));
     EXPECT_EQ(c->LastSavedSiteFile, "");
