@@ -462,4 +462,19 @@ TEST_F(SiteVisit, EveryDefaultNameTaken) {
     EXPECT_EQ(f.Messages.Infos[0].rfind("Orvane could not create a site file using its default naming structure", 0), 0u);
 }
 
+// "Retrieve data from logger": the data only, filed under the RAW name the
+// user confirms (here the proposed one); no site file.
+TEST_F(SiteVisit, RetrieveDataOnly) {
+    TSimScenario sc = Scenario(TSimModel::KB16, 2);
+    TSimulator sim(sc);
+    TSimLogger reference(sc);
+    TVisitFixture f(sim, false, "retrieve");
+    ASSERT_TRUE(f.Controller()->DownloadSpeedButtonClick());
+    const fs::path raw = f.ProjectFolder / "RAW" / "Site_007_BRIDGE_Mar_10_2024_DATA.raw";
+    ASSERT_TRUE(fs::exists(raw));
+    EXPECT_EQ(DataHex(ReadFileText(raw)), DataHex(SimRecordingAsRaw(reference)));
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "TXT" / "Site_007_BRIDGE_Mar_10_2024_DATA.prn"));
+    EXPECT_TRUE(f.Files("SITE").empty());
+}
+
 }  // namespace
