@@ -457,7 +457,6 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
 
 int TSiteVisitController::UpdateData(int StartPosition, int StopPosition,
                                      const TLoggerHeader& EncodedHeader, bool /*WarnAboutFileNameCollision*/) {
-    TLoggerHWInterface& logger = FCtx.Logger;
     TApplicationState& state = FCtx.State;
     Details("Downloading data");
     const TSiteNameLogger nameLogger = SiteNameLoggerFromHeader(EncodedHeader);
