@@ -293,7 +293,6 @@ bool TCliLoggerSession::OpenPort(std::string& error) {
     const bool gen2 = a.Generation == 2;
     const TCommunicationSettings* settings = nullptr;
     int baud = 0;
-    FModem = nullptr;
     FLogger.UsePackets = false;
     FLogger.ClearPacketData();
     switch (a.Kind) {
@@ -359,7 +358,11 @@ bool TCliLoggerSession::OpenPort(std::string& error) {
             modem->InitString = device.InitString;
             modem->MaxDialAttempts = m.DialingRetries > 0 ? m.DialingRetries : 1;
             modem->DialRetryWaitSeconds = m.TimeBetweenDialingRetries;
-            FModem = modem.get();
+            {
+                std::lock_guard<std::mutex> lock(FModemMutex);
+                FModem = modem.get();
+            }
+            if (GInterrupted) modem->CancelRequested = true;
             FPort = std::move(modem);
             break;
         }
@@ -376,8 +379,11 @@ bool TCliLoggerSession::OpenPort(std::string& error) {
         std::string why = FPort->LastError();
         if (FModem && !FModem->LastModemReply().empty()) why = FModem->LastModemReply();
         error = "Could not open " + Trim(FOptions.Address) + "." + (why.empty() ? "" : " (" + why + ")");
+        {
+            std::lock_guard<std::mutex> lock(FModemMutex);
+            FModem = nullptr;
+        }
         FPort.reset();
-        FModem = nullptr;
         FLogger.SetPort(nullptr);
         return false;
     }
@@ -417,8 +423,11 @@ void TCliLoggerSession::Disconnect() {
     FPort->SetRTS(false);
     FPort->Close();
     FLogger.SetPort(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(FModemMutex);
+        FModem = nullptr;
+    }
     FPort.reset();
-    FModem = nullptr;
 }
 
 int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
@@ -441,6 +450,7 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
         // cancelled is dropped, and each operation that ends on it clears it.
         if (GInterrupted) {
             FLogger.CommunicationProgress().Cancel();
+            std::lock_guard<std::mutex> lock(FModemMutex);
             if (FModem) FModem->CancelRequested = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "logger/link/LoggerHWInterface.h"
@@ -127,7 +128,10 @@ private:
     TCliAddress FAddress;
     TLoggerHWInterface FLogger;
     std::unique_ptr<TLoggerPort> FPort;
-    TModemLoggerPort* FModem = nullptr;  // FPort when the link is a modem call
+    // FPort when the link is a modem call; the main thread reaches it (to give up a
+    // call being dialled) only under FModemMutex.
+    TModemLoggerPort* FModem = nullptr;
+    std::mutex FModemMutex;
     bool FProgressIsTerminal = false;
     int FLastPercent = -1;
     std::string FLastCaption;
