@@ -32,7 +32,7 @@ const TCliCommand Commands[] = {
 void PrintUsage(FILE* out) {
     std::fprintf(out, "Usage: orvane-cli COMMAND [ARGUMENTS...]\n\nCommands:\n");
     for (const auto& c : Commands)
-        std::fprintf(out, "  %-12s %-20s %s\n", c.Name, c.Arguments, c.Summary);
+        std::fprintf(out, "  %-13s %-23s %s\n", c.Name, c.Arguments, c.Summary);
     std::fprintf(out, "\n  orvane-cli --help     this text\n");
 }
 
