@@ -110,7 +110,7 @@ void BM_MemoryReadOverPty(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MemoryReadOverPty)
-    ->ArgsProduct({{9600, 115200}, {64, 256}})
+    ->ArgsProduct({{4800, 115200}, {64, 256, 512}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
