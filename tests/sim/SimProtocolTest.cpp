@@ -159,7 +159,7 @@ TEST(SimProtocol, Generation2NotepadSurvivesARestartOnlyWhenCopied) {
         ASSERT_EQ(e.Send(Frame(f)), TBytes{SimPrompt});
         if (copy) ASSERT_EQ(e.Send(Frame({0xD3})), TBytes{SimPrompt});
         ASSERT_EQ(e.Send(Frame({0xCE})), TBytes{SimPrompt});
-        const int at = 0xFA00 + 512 + 16;
+        const int at = 0xF800 + 512 + 16;
         TBytes r = e.Send(MemoryFrame(at, at + 16));
         EXPECT_EQ(r[2], copy ? 0x10 : 0xFF) << (copy ? "copied" : "not copied");
     }

@@ -233,7 +233,7 @@ TEST(SimRecordingHeader, DecodesAsTheScenarioSaysWithLiveSectorsAndReadings) {
     EXPECT_EQ(d.TotalSectors, 4);
     EXPECT_GT(d.CurrentSector, 1);
     EXPECT_EQ(d.StartSector, 1);
-    EXPECT_EQ(d.MaxRAM, 0xFA00);
+    EXPECT_EQ(d.MaxRAM, 0xF800);
     EXPECT_EQ(d.MajorVersion, 4);
     EXPECT_EQ(d.MinorVersion, 2);
     for (int c = 1; c <= 24; ++c) EXPECT_TRUE(d.AnalogActive[c]) << c;

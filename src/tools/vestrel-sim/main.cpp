@@ -80,7 +80,7 @@ const char* const Help =
     "the notepad and then copy it (D3) as the program does. It keeps recording while it\n"
     "runs: a later download sees new data. KB16 memory is a ring from address 160 to\n"
     "0x7F00 (32 KB) or 0xFE00 (64 KB) with the notepad after it; GV/GZ memory is a ring\n"
-    "of 64 KB sectors (data up to 0xFA00, three notepads after it), each sector with its\n"
+    "of 64 KB sectors (data up to 0xF800, four notepads after it), each sector with its\n"
     "own header and start stamp.\n"
     "\n"
     "Example scenarios are in src/tools/vestrel-sim/scenarios/ of the source tree.\n"

@@ -34,11 +34,11 @@ int TSimScenario::TotalChannels() const {
 }
 
 int TSimScenario::MaxRAM() const {
-    if (IsGen2()) return 0xFA00;         // three notepads fill 0xFA00-0xFFFF
+    if (IsGen2()) return 0xF800;         // four notepads (0-3) fill 0xF800-0xFFFF
     return MemoryKB <= 32 ? 0x7F00 : 0xFE00;  // one notepad follows
 }
 
-int TSimScenario::NotepadCount() const { return IsGen2() ? 3 : 1; }
+int TSimScenario::NotepadCount() const { return IsGen2() ? 4 : 1; }
 
 int TSimScenario::DateMarkers() const {
     if (!IsGen2()) return 5;
