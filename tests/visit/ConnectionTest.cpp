@@ -380,6 +380,16 @@ TEST_F(ConnectionTest, ModemLinkDialsTheSiteNumber) {
     EXPECT_EQ(logger.Port(), &connection.DirectPort());
     EXPECT_TRUE(sink.Errors.empty());
 
+    // A device chosen outside the settings wins over the devices of modems.ini.
+    WriteFileAtomic(folder / "modems.ini", "[Sim Modem]\r\nPort=/dev/no-such-modem\r\nInit=ATZ\r\n");
+    connection.ChosenModemDevice = {"Chosen", server.ModemPath(), "ATZ"};
+    ASSERT_TRUE(connection.ConnectIfNeeded());
+    EXPECT_EQ(connection.LinkKind(), lkModem);
+    EXPECT_TRUE(HeaderReads());
+    connection.DisconnectIfNeeded();
+    EXPECT_EQ(connection.LinkKind(), lkDirect);
+    EXPECT_TRUE(sink.Errors.empty());
+
     server.Stop();
     serving.join();
 }

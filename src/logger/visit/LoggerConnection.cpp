@@ -270,18 +270,21 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
                                          const TModemCommunicationSettings& Settings,
                                          bool reportInUse) {
     try {
-        std::vector<TTelephonyDevice> devices =
-            LoadTelephonyDevices(ProgramFolder.empty() ? LinkProgramFolder() : ProgramFolder);
-        if (devices.empty()) {
-            FMessages.DisplayError(NoTapiDevices);
-            return false;
-        }
-        TTelephonyDevice device = devices.front();
-        for (const TTelephonyDevice& d : devices) {
-            if (d.Name == Settings.SelectedModem) {
-                device = d;
-                if (Settings.TapiConfigRec.Size() > 0) ApplyTapiConfigRec(device, Settings.TapiConfigRec);
-                break;
+        TTelephonyDevice device = ChosenModemDevice;
+        if (device.Port.empty()) {
+            std::vector<TTelephonyDevice> devices =
+                LoadTelephonyDevices(ProgramFolder.empty() ? LinkProgramFolder() : ProgramFolder);
+            if (devices.empty()) {
+                FMessages.DisplayError(NoTapiDevices);
+                return false;
+            }
+            device = devices.front();
+            for (const TTelephonyDevice& d : devices) {
+                if (d.Name == Settings.SelectedModem) {
+                    device = d;
+                    if (Settings.TapiConfigRec.Size() > 0) ApplyTapiConfigRec(device, Settings.TapiConfigRec);
+                    break;
+                }
             }
         }
         FMeantToDisconnect = false;

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "logger/link/LoggerHWInterface.h"
+#include "projects/TelephonyDevices.h"
 #include "projects/settings/CommunicationSettings.h"
 
 class TApplicationState;
@@ -113,6 +114,9 @@ public:
     void SetDirectPortName(const std::string& name);
     // Program folder holding modems.ini (default: the link layer's program folder).
     std::string ProgramFolder;
+    // The dial-up device chosen outside the settings (the command line names one);
+    // when its port is set it is used instead of the settings' selected modem.
+    TTelephonyDevice ChosenModemDevice;
     // Application title for the window caption.
     std::string ApplicationTitle = "Orvane";
 

@@ -9,13 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
-#include "logger/link/ModemLoggerPort.h"
 #include "logger/link/PortNames.h"
-#include "logger/link/SerialLoggerPort.h"
-#include "logger/link/TcpLoggerPort.h"
 #include "logger/records/LoggerAddress.h"
 #include "projects/TelephonyDevices.h"
 #include "util/NumberText.h"
@@ -37,44 +35,27 @@ void EnsureApplication() {
     new QCoreApplication(argc, argv);
 }
 
-// A socket or packet site number without its kind letter and generation prefix;
-// false when it names the other kind.
-bool StripTcpPrefix(std::string number, char letter, char other, std::string& rest) {
-    number = Trim(number);
-    auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-    if (!number.empty() && up(number[0]) == other) return false;
-    if (number.size() > 2 && up(number[2]) == other && up(number[0]) == 'G') return false;
-    if (!number.empty() && up(number[0]) == letter) number.erase(0, 1);
-    else if (number.size() > 2 && up(number[0]) == 'G' && up(number[2]) == letter) number.erase(0, 3);
-    rest = number;
-    return true;
-}
-
 }  // namespace
 
 bool ParseCliAddress(const std::string& text, int generation, int defaultGeneration,
                      const TAllCommunicationSetttings& settings, bool usePacketsOverTcp,
                      TCliAddress& a, std::string& error) {
     a = TCliAddress{};
-    const size_t bar = text.find('|');
-    if (bar == std::string::npos) {
-        a.SiteNumber = Trim(text);
-    } else {
-        a.SiteName = text.substr(0, bar);
-        a.SiteNumber = Trim(text.substr(bar + 1));
-    }
+    const int selector = generation == 1 || generation == 2 ? generation
+                         : defaultGeneration == 2          ? lgGen2
+                                                           : lgGen1;
+    const TAddressBarChoice choice = ReadAddressBar(text, usePacketsOverTcp, selector);
+    a.SiteName = choice.SiteName;
+    a.SiteNumber = choice.SiteNumber;
+    a.Kind = choice.Kind;
+    a.Generation = generation == 1 || generation == 2 ? generation : choice.Generation;
     const std::string& n = a.SiteNumber;
     if (n.empty()) {
         error = "no logger address given";
         return false;
     }
-    a.Kind = AddressType(n, usePacketsOverTcp);
     const int prefix = LoggerGeneration(n);
-    if (generation == 1 || generation == 2) a.Generation = generation;
-    else if (prefix == 1 || prefix == 2) a.Generation = prefix;
-    else a.Generation = defaultGeneration == 2 ? 2 : 1;
-
-    const std::string bare = prefix == 1 || prefix == 2 ? n.substr(2) : n;
+    const std::string bare = prefix == lgGen1 || prefix == lgGen2 ? n.substr(2) : n;
     switch (a.Kind) {
         case atDirect:
             a.Port = bare;
@@ -88,28 +69,14 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
         case atSocket:
         case atPacket: {
             const bool packet = a.Kind == atPacket;
-            std::string rest;
-            if (!StripTcpPrefix(n, packet ? 'P' : 'R', packet ? 'R' : 'P', rest)) {
-                error = "\"" + text + "\" is not a " + (packet ? "packet" : "socket") + " address";
-                return false;
-            }
-            const int defaultPort = packet ? (a.Generation == 2 ? settings.Gen2Packet : settings.Packet).DefaultPort
-                                           : (a.Generation == 2 ? settings.Gen2Socket : settings.Socket).DefaultPort;
-            const size_t colon = rest.find(':');
-            if (colon == std::string::npos) {
-                a.Host = rest;
-                a.TcpPort = defaultPort;
-            } else {
-                a.Host = rest.substr(0, colon);
-                int port = 0;
-                if (!TryStrToInt(rest.substr(colon + 1), port) || port <= 0 || port > 65535) {
-                    error = "\"" + text + "\": the TCP port is not a number from 1 to 65535";
-                    return false;
-                }
-                a.TcpPort = port;
-            }
-            if (a.Host.empty()) {
-                error = "\"" + text + "\" names no host";
+            const bool gen2 = a.Generation == 2;
+            const int defaultPort = packet ? (gen2 ? settings.Gen2Packet : settings.Packet).DefaultPort
+                                           : (gen2 ? settings.Gen2Socket : settings.Socket).DefaultPort;
+            std::string host;
+            int port = 0;
+            if (!SocketHostAndPort(n, packet ? 'P' : 'R', defaultPort, host, port)) {
+                error = "\"" + text + "\" is no " + (packet ? "packet" : "socket") +
+                        " address: a host, then optionally \":\" and a TCP port from 1 to 65535";
                 return false;
             }
             return true;
@@ -157,10 +124,10 @@ bool TakeLinkOption(int argc, char** argv, int& i, TCliLinkOptions& o, std::stri
     return false;
 }
 
-TCliLoggerSession::TCliLoggerSession(std::string commandName) : FCommand(std::move(commandName)) {}
+TCliLoggerSession::TCliLoggerSession(std::string commandName)
+    : FCommand(std::move(commandName)), FMessages(std::cerr) {}
 
 TCliLoggerSession::~TCliLoggerSession() {
-    if (FPort) FPort->Close();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
@@ -204,6 +171,15 @@ bool TCliLoggerSession::OpenProject(std::string& error) {
         // A new project keeps its settings file, as a project made in the window does.
         if (!FProjectFolder.empty() && !fs::exists(FSettingsFile))
             FProject.SaveConfigAsIni(FSettingsFile.string());
+        // --baud: this run's links at that rate, the settings file untouched.
+        if (FOptions.BaudRate > 0) {
+            auto& c = FProject.ComSettings;
+            for (TCommunicationSettings* one : std::initializer_list<TCommunicationSettings*>{
+                     &c.Direct, &c.Gen2Direct, &c.Modem, &c.Gen2Modem, &c.Socket, &c.Gen2Socket, &c.Packet,
+                     &c.Gen2Packet})
+                one->BaudRate = FOptions.BaudRate;
+        }
+        FState.CurrentProject = &FProject;
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -276,119 +252,39 @@ void TCliLoggerSession::ShowProgress(const TProgressState& s) {
     FLastCaption = s.Caption;
 }
 
-void TCliLoggerSession::ApplySettings(const TCommunicationSettings& s) {
-    FLogger.MaxXORRetries = s.RetriesOnErrors;
-    FLogger.GlobalCOMTimeOut = s.TimeOut;
-    FLogger.WaitForStarToSend = s.WaitForStarToSend;
-    FLogger.WaitForStarToSendSetClock = s.WaitForStarToSendSetClock;
-    FLogger.WaitForTrailingStar = s.WaitForStartAtEnd;
-    FLogger.SetLatency(s.MaximumLatency);
-    FLogger.SetInterCharacterDelay(s.InterCharacterDelay);
-    if (s.DownloadBlockSize > 0) FLogger.PacketSize = s.DownloadBlockSize;
-}
-
-bool TCliLoggerSession::OpenPort(std::string& error) {
-    const TCliAddress& a = FAddress;
-    const auto& com = FProject.ComSettings;
-    const bool gen2 = a.Generation == 2;
-    const TCommunicationSettings* settings = nullptr;
-    int baud = 0;
-    FLogger.UsePackets = false;
-    FLogger.ClearPacketData();
-    switch (a.Kind) {
-        case atDirect: {
-            settings = gen2 ? &com.Gen2Direct : &com.Direct;
-            baud = FOptions.BaudRate ? FOptions.BaudRate : settings->BaudRate;
-            FPort = std::make_unique<TSerialLoggerPort>(a.Port, baud > 0 ? baud : 9600);
-            break;
+bool TCliLoggerSession::ChosenModem(TTelephonyDevice& device, std::string& error) const {
+    device = TTelephonyDevice{};
+    if (FOptions.Modem.empty()) return true;  // the settings' selected modem
+    for (const auto& d : LoadTelephonyDevices(FEnv.ProgramFolder))
+        if (d.Name == FOptions.Modem) {
+            device = d;
+            return true;
         }
-        case atSocket:
-        case atPacket: {
-            const bool packet = a.Kind == atPacket;
-            settings = packet ? static_cast<const TCommunicationSettings*>(gen2 ? &com.Gen2Packet : &com.Packet)
-                              : static_cast<const TCommunicationSettings*>(gen2 ? &com.Gen2Socket : &com.Socket);
-            baud = FOptions.BaudRate ? FOptions.BaudRate : settings->BaudRate;
-            FPort = std::make_unique<TTcpLoggerPort>(a.Host, a.TcpPort, baud > 0 ? baud : 9600);
-            FLogger.UsePackets = packet;
-            const int delay = packet ? (gen2 ? com.Gen2Packet : com.Packet).OpenConnectionDelay
-                                     : (gen2 ? com.Gen2Socket : com.Socket).OpenConnectionDelay;
-            // The opening delay of the gateway, ended early by Ctrl-C.
-            for (int ms = 0; ms < delay * 1000 && !GInterrupted; ms += 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (GInterrupted) {
-                error = "cancelled";
-                FPort.reset();
-                return false;
-            }
-            break;
-        }
-        case atPhoneNumber: {
-            const auto& m = gen2 ? com.Gen2Modem : com.Modem;
-            settings = &m;
-            baud = FOptions.BaudRate ? FOptions.BaudRate : m.BaudRate;
-            // --modem: a port, or the name of a device of modems.ini; else the
-            // project's chosen device, else the first one listed.
-            const auto devices = LoadTelephonyDevices(FEnv.ProgramFolder);
-            TTelephonyDevice device;
-            const std::string wanted = !FOptions.Modem.empty() ? FOptions.Modem : m.SelectedModem;
-            bool found = false;
-            for (const auto& d : devices)
-                if (d.Name == wanted) device = d, found = true;
-            if (!found && !FOptions.Modem.empty()) {
-                if (!PortDevicePath(FOptions.Modem).empty()) {
-                    device.Name = FOptions.Modem;
-                    device.Port = FOptions.Modem;
-                    device.InitString = "ATZ";
-                    found = true;
-                } else {
-                    error = "--modem " + FOptions.Modem + " is neither a port nor a device of " +
-                            TelephonyDevicesFile(FEnv.ProgramFolder).string();
-                    return false;
-                }
-            }
-            if (!found && !devices.empty()) device = devices.front(), found = true;
-            if (!found) {
-                error = "No TAPI devices were found on this system.  Please ensure that your modem is "
-                        "installed and selected in your project options and then try again.";
-                return false;
-            }
-            auto line = std::make_unique<TSerialLoggerPort>(device.Port, baud > 0 ? baud : 9600);
-            auto modem = std::make_unique<TModemLoggerPort>(std::move(line));
-            modem->PhoneNumber = a.SiteNumber;
-            modem->InitString = device.InitString;
-            modem->MaxDialAttempts = m.DialingRetries > 0 ? m.DialingRetries : 1;
-            modem->DialRetryWaitSeconds = m.TimeBetweenDialingRetries;
-            {
-                std::lock_guard<std::mutex> lock(FModemMutex);
-                FModem = modem.get();
-            }
-            if (GInterrupted) modem->CancelRequested = true;
-            FPort = std::move(modem);
-            break;
-        }
-        default:
-            error = "no connection for this address";
-            return false;
-    }
-    FLogger.SetPort(FPort.get());
-    FLogger.Initialize();
-    ApplySettings(*settings);
-    FLogger.Generation = a.Generation;
-    const TPortOpenResult r = FPort->Open();
-    if (r != poOK) {
-        std::string why = FPort->LastError();
-        if (FModem && !FModem->LastModemReply().empty()) why = FModem->LastModemReply();
-        error = "Could not open " + Trim(FOptions.Address) + "." + (why.empty() ? "" : " (" + why + ")");
-        {
-            std::lock_guard<std::mutex> lock(FModemMutex);
-            FModem = nullptr;
-        }
-        FPort.reset();
-        FLogger.SetPort(nullptr);
+    if (PortDevicePath(FOptions.Modem).empty()) {
+        error = "--modem " + FOptions.Modem + " is neither a port nor a device of " +
+                TelephonyDevicesFile(FEnv.ProgramFolder).string();
         return false;
     }
-    FPort->SetRTS(true);
+    device = {FOptions.Modem, FOptions.Modem, "ATZ"};
     return true;
+}
+
+bool TCliLoggerSession::OpenConnection() {
+    if (!FConnection) return false;
+    TLoggerConnection& c = *FConnection;
+    std::string error;
+    if (FAddress.Kind == atPhoneNumber && !ChosenModem(c.ChosenModemDevice, error)) {
+        Error(error);
+        return false;
+    }
+    // The generation selector and the port selector of the window.
+    c.SetSelectedGeneration(FAddress.Generation);
+    c.SetAddressText(FOptions.Address);
+    if (FAddress.Kind == atDirect) c.SetDirectPortName(FAddress.Port);
+    FLogger.UsePackets = false;
+    FLogger.Initialize();
+    FConnected = c.ConnectIfNeeded();
+    return FConnected;
 }
 
 bool TCliLoggerSession::Connect(const std::string& addressText) {
@@ -400,34 +296,14 @@ bool TCliLoggerSession::Connect(const std::string& addressText) {
         return false;
     }
     FOptions.Address = addressText;
-    if (!OpenPort(error)) {
-        if (!GInterrupted) Error(error);
-        return false;
-    }
-    return true;
+    return OpenConnection();
 }
 
 void TCliLoggerSession::Disconnect() {
-    if (!FPort) return;
-    if (FModem) FModem->HangUp();
-    if (FAddress.Kind == atSocket || FAddress.Kind == atPacket) {
-        // The closing delay of the generation-1 settings of the link's kind: the
-        // gateway gets that long to end the call, or until it closes the link.
-        const auto& com = FProject.ComSettings;
-        const int delay = FAddress.Kind == atPacket ? com.Packet.CloseConnectionDelay
-                                                    : com.Socket.CloseConnectionDelay;
-        TBytes ignored;
-        for (int ms = 0; ms < delay * 1000 && !GInterrupted && !FPort->ClosedByPeer(); ms += 100)
-            FPort->Read(ignored, 100);
-    }
-    FPort->SetRTS(false);
-    FPort->Close();
-    FLogger.SetPort(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(FModemMutex);
-        FModem = nullptr;
-    }
-    FPort.reset();
+    if (!FConnected || !FConnection) return;
+    FConnected = false;
+    // A Ctrl-C ends the closing delay early; the link then closes with the connection.
+    FConnection->DisconnectIfNeeded();
 }
 
 int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
@@ -436,23 +312,26 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     // The worker owns the ports: they are made, used and closed on it.
     QThread* thread = QThread::create([&] {
         try {
+            FConnection = std::make_unique<TLoggerConnection>(FLogger, FState, FMessages);
+            FConnection->ProgramFolder = FEnv.ProgramFolder.string();
+            FConnection->ComErrorHandler = [this](const std::string& text) {
+                if (!GInterrupted) Error(text);
+            };
             status = work();
         } catch (const std::exception& e) {
             Error(e.what());
             status = 1;
         }
         Disconnect();
+        FConnection.reset();
+        FLogger.SetPort(nullptr);
         done = true;
     });
     thread->start();
     while (!done) {
         // Repeated until the work ends: a request made while a step may not be
         // cancelled is dropped, and each operation that ends on it clears it.
-        if (GInterrupted) {
-            FLogger.CommunicationProgress().Cancel();
-            std::lock_guard<std::mutex> lock(FModemMutex);
-            if (FModem) FModem->CancelRequested = true;
-        }
+        if (GInterrupted) FLogger.CommunicationProgress().Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     thread->wait();
@@ -467,11 +346,7 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
 
 int TCliLoggerSession::Run(const std::function<int(TLoggerHWInterface&)>& work) {
     return RunOnWorker([&] {
-        std::string error;
-        if (!OpenPort(error)) {
-            if (!GInterrupted) Error(error);
-            return 1;
-        }
+        if (!OpenConnection()) return 1;
         return work(FLogger);
     });
 }

@@ -8,8 +8,10 @@
 //   if (!session.Start(argc, argv, options, error)) ...
 //   int rc = session.Run([&](TLoggerHWInterface& logger) { ... return 0; });
 //
-// Run connects first (the address's kind and generation choose the settings),
-// runs the work on a worker thread, disconnects, and returns the work's status.
+// Run connects first through the logger connection of the visit layer (the
+// address's kind and generation choose the settings; the session plays the part
+// of the window's port and generation selectors), runs the work on a worker
+// thread, disconnects, and returns the work's status.
 // A Ctrl-C sets the interface's cancel request; the work's operations then end
 // with crCancelled and the command leaves no half-written file behind (every
 // file goes through WriteFileAtomic and is written only after a complete read).
@@ -21,14 +23,14 @@
 #include <mutex>
 #include <string>
 
+#include "app/automation/ApplicationState.h"
+#include "app/automation/MessageSink.h"
 #include "logger/link/LoggerHWInterface.h"
+#include "logger/visit/LoggerConnection.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectUnit.h"
 
 namespace fs = std::filesystem;
-
-class TLoggerPort;
-class TModemLoggerPort;
 
 // Options every logger command accepts.
 struct TCliLinkOptions {
@@ -49,8 +51,6 @@ struct TCliAddress {
     int Kind = -1;        // atDirect, atPhoneNumber, atPacket, atSocket, atUnknown
     int Generation = 1;   // the generation whose settings are used
     std::string Port;     // direct: "COMn" or a device path
-    std::string Host;     // socket and packet
-    int TcpPort = 0;
 };
 
 // Reads an address-bar text. `generation` 1 or 2 overrides a "G1"/"G2" prefix;
@@ -92,13 +92,15 @@ public:
     // Only on the worker thread.
     bool Connect(const std::string& addressText);
     void Disconnect();
-    bool Connected() const { return FPort != nullptr; }
+    bool Connected() const { return FConnected; }
 
     // One-line message "orvane-cli <command>: text" on standard error.
     void Error(const std::string& text) const;
 
     TLoggerHWInterface& Logger() { return FLogger; }
     TVestrelProject& Project() { return FProject; }
+    // The application state the connection keeps (current project, link state).
+    TApplicationState& State() { return FState; }
     const TProjectEnvironment& Environment() const { return FEnv; }
     const fs::path& ProjectFolder() const { return FProjectFolder; }
     const fs::path& SettingsFile() const { return FSettingsFile; }
@@ -114,8 +116,12 @@ public:
 private:
     bool OpenProject(std::string& error);
     int DefaultGeneration(const std::string& addressText) const;
-    bool OpenPort(std::string& error);
-    void ApplySettings(const TCommunicationSettings& s);
+    // Opens the connection for FAddress / FOptions.Address; false after the
+    // message is shown.
+    bool OpenConnection();
+    // The --modem choice as a dial-up device; false with `error` set when it
+    // names neither a device of modems.ini nor a port.
+    bool ChosenModem(TTelephonyDevice& device, std::string& error) const;
     void ShowProgress(const TProgressState& state);
     int RunOnWorker(const std::function<int()>& work);
 
@@ -127,11 +133,11 @@ private:
     fs::path FSettingsFile;
     TCliAddress FAddress;
     TLoggerHWInterface FLogger;
-    std::unique_ptr<TLoggerPort> FPort;
-    // FPort when the link is a modem call; the main thread reaches it (to give up a
-    // call being dialled) only under FModemMutex.
-    TModemLoggerPort* FModem = nullptr;
-    std::mutex FModemMutex;
+    TApplicationState FState;
+    TCommandLineMessageSink FMessages;
+    // Made, used and destroyed on the worker thread (it owns the ports).
+    std::unique_ptr<TLoggerConnection> FConnection;
+    bool FConnected = false;
     bool FProgressIsTerminal = false;
     int FLastPercent = -1;
     std::string FLastCaption;

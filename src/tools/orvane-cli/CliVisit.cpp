@@ -4,7 +4,7 @@
 #include <exception>
 
 TCliVisit::TCliVisit(TCliLoggerSession& session, const std::string& unitsFile)
-    : FSession(session), FUnitsFile(unitsFile) {}
+    : FSession(session), FUnitsFile(unitsFile), FState(session.State()) {}
 
 bool TCliVisit::Load(std::string& error) {
     FFormat = std::make_unique<TOrmSensorFormat>();

@@ -41,7 +41,7 @@ public:
 private:
     TCliLoggerSession& FSession;
     std::string FUnitsFile;
-    TApplicationState FState;
+    TApplicationState& FState;  // the session's: its connection keeps the link state there
     TSiteDownload FSite;
     std::unique_ptr<TOrmSensorFormat> FFormat;
     std::unique_ptr<TUnits> FUnits;
