@@ -40,6 +40,14 @@ TimeStamp ToTimeStamp(TDateTime dt) {
             static_cast<int64_t>(std::nearbyint(frac * MSecsPerDay))};
 }
 
+// True when `text` begins with `upperPrefix`, letters compared without case.
+bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
+    if (text.size() < upperPrefix.size()) return false;
+    for (size_t j = 0; j < upperPrefix.size(); ++j)
+        if (std::toupper(static_cast<unsigned char>(text[j])) != upperPrefix[j]) return false;
+    return true;
+}
+
 void AppendNumber(std::string& out, int value, int minDigits) {
     std::string digits = std::to_string(value);
     if (static_cast<int>(digits.size()) < minDigits)
@@ -176,16 +184,10 @@ std::string FormatDateTime(std::string_view fmt, TDateTime dt, char dateSep, cha
                 k = close;
                 continue;
             }
-            if (std::toupper(static_cast<unsigned char>(c)) == 'A') {
-                std::string_view rest = fmt.substr(k);
-                auto starts = [&](std::string_view p) {
-                    if (rest.size() < p.size()) return false;
-                    for (size_t j = 0; j < p.size(); ++j)
-                        if (std::toupper(static_cast<unsigned char>(rest[j])) != p[j]) return false;
-                    return true;
-                };
-                if (starts("AM/PM") || starts("A/P") || starts("AMPM")) return true;
-            }
+            std::string_view rest = fmt.substr(k);
+            if (StartsWithUpper(rest, "AM/PM") || StartsWithUpper(rest, "A/P") ||
+                StartsWithUpper(rest, "AMPM"))
+                return true;
         }
         return false;
     };
@@ -284,12 +286,7 @@ std::string FormatDateTime(std::string_view fmt, TDateTime dt, char dateSep, cha
         }
         case 'A': {
             std::string_view rest = fmt.substr(i);
-            auto starts = [&](std::string_view p) {
-                if (rest.size() < p.size()) return false;
-                for (size_t j = 0; j < p.size(); ++j)
-                    if (std::toupper(static_cast<unsigned char>(rest[j])) != p[j]) return false;
-                return true;
-            };
+            auto starts = [&](std::string_view p) { return StartsWithUpper(rest, p); };
             bool pm = hour >= 12;
             if (starts("AM/PM")) {
                 std::string_view src = rest.substr(0, 5);
