@@ -211,7 +211,11 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
         {"refuse=1", {crXORFailed, crTimedOut}},
     };
     for (const Case& c : cases) {
-        TSimulator sim(sc, ServerOptions(c.faults));
+        TSimServerOptions options = ServerOptions(c.faults);
+        // An idle prompt that lands just before the refusal would pass for the
+        // acknowledgement itself: keep the line quiet so the refusal is what arrives.
+        if (std::string(c.faults) == "refuse=1") options.Protocol.IdlePrompts = false;
+        TSimulator sim(sc, options);
         TProgramSide p(sim, lkTcp, 1);
         p.Logger.MaxXORRetries = 1;
         TKB16DateTime clock;
