@@ -200,16 +200,21 @@ TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
         TSimModel Model;
         double Days;
         int Rate;
+        int Sectors = 3, FirstSector = 1;
     } cases[] = {
         {"kb16", TSimModel::KB16, 2, 600},
         {"kb16wrapped", TSimModel::KB16, 60, 600},
         {"gvwrapped", TSimModel::GV, 40, 50},
+        // A recording begun in sector 30 of 32 that has reached sector 2: the
+        // sectors are read 30, 31, 1, 2 and joined in that order.
+        {"gv30to2", TSimModel::GV, 36, 50, 32, 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TSimScenario sc = Scenario(c.Model, c.Days);
         sc.SampleRateSec = c.Rate;
-        sc.Sectors = 3;
+        sc.Sectors = c.Sectors;
+        sc.FirstSector = c.FirstSector;
         TSimulator sim(sc);
         TSimLogger reference(sc);
         TVisitFixture f(sim, sc.IsGen2(), c.Name);
@@ -219,7 +224,11 @@ TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
         EXPECT_EQ(DataHex(f.Site.Files.Raw.Text()), DataHex(SimRecordingAsRaw(reference)));
         EXPECT_FALSE(f.Site.Files.Prn.Empty());
         const TDecodedLoggerHeader status = DecodedLoggerHeader(f.Site.Logger.StatusLoggerHeader);
-        if (std::string(c.Name) == "gvwrapped") {
+        if (std::string(c.Name) == "gv30to2") {
+            EXPECT_EQ(status.StartSector, 30);
+            EXPECT_EQ(status.CurrentSector, 2);
+            EXPECT_EQ(status.TotalSectors, 32);
+        } else if (std::string(c.Name) == "gvwrapped") {
             // The ring came round: from the start sector to the last, then from 1.
             EXPECT_GT(status.StartSector, status.CurrentSector) << status.StartSector << " " << status.CurrentSector;
         } else if (std::string(c.Name) == "kb16wrapped") {

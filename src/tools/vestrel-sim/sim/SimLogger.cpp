@@ -26,7 +26,10 @@ TSimLogger::TSimLogger(const TSimScenario& scenario)
         std::copy_n(initial.begin(), std::min(initial.size(), FNotepad.size()), FNotepad.begin());
     FNotepadNV = FNotepad;
     FAdmin.assign(65536, 0xFF);
-    FRecorder.Restart(FHeader, start);
+    if (IsGen2() && FScenario.FirstSector >= FScenario.Sectors)
+        throw std::runtime_error("FirstSector: " + std::to_string(FScenario.FirstSector) +
+                                 " is not below Sectors (" + std::to_string(FScenario.Sectors) + ")");
+    FRecorder.Restart(FHeader, start, FScenario.FirstSector);
     for (const TSimOutage& o : FScenario.Outages) FRecorder.AddOutage(o.Start, o.Start + o.Minutes * 60);
     TSimSignals dice(FScenario);
     for (int i = 0; i < FScenario.RandomOutages && clock > start; ++i) {
@@ -168,7 +171,8 @@ void TSimLogger::UpdateReadings() {
     const int64_t t = ClockNow();
     const TSimConfig& c = FRecorder.Config();
     const TSimSignals& s = FRecorder.Signals();
-    const bool second = c.Mux && FSecondBank;
+    // Without the multiplexer card the logger never gets to read the second bank.
+    const bool second = c.Mux && FSecondBank && FScenario.MuxCard;
     if (c.Mux) FSecondBank = !FSecondBank;
     uint8_t par = s.ParallelInputs(t) & 0xFE;
     if (!second) par |= 1;  // input 1 set: the first multiplexer bank was read

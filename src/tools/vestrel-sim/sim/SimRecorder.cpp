@@ -191,13 +191,14 @@ void TSimRecorder::AddOutage(int64_t from, int64_t until) {
     if (until > from) FOutages.emplace_back(from, until);
 }
 
-void TSimRecorder::Restart(const TBytes& header, int64_t firstRecord) {
+void TSimRecorder::Restart(const TBytes& header, int64_t firstRecord, int firstSector) {
     FHeader = header;
     FConfig = TSimConfig::FromHeader(header, FModel);
     int sectors = FConfig.Gen2 ? FConfig.Sectors : 1;
     FSectors.assign(sectors, TBytes());
     FSectorHeaders.assign(sectors, TBytes());
-    FStartSector = FCurrentSector = FConfig.Gen2 ? 1 : 0;
+    if (firstSector < 1 || firstSector >= sectors) firstSector = 1;
+    FStartSector = FCurrentSector = FConfig.Gen2 ? firstSector : 0;
     OpenSector(FCurrentSector);
     FRingStart = FRingWrite = 0;
     FIndex.clear();

@@ -67,8 +67,9 @@ public:
     TSimRecorder(const TSimScenario& scenario);
 
     // Reinitialises the memory with the header's configuration; the first record is
-    // taken at firstRecord (logger seconds).
-    void Restart(const TBytes& header, int64_t firstRecord);
+    // taken at firstRecord (logger seconds) and, on generation 2, written into
+    // `firstSector` (1 .. Sectors-1).
+    void Restart(const TBytes& header, int64_t firstRecord, int firstSector = 1);
     // Records everything due up to and including logger time `now`.
     void AdvanceTo(int64_t now);
 

@@ -184,6 +184,7 @@ void SetScenarioOption(TSimScenario& sc, const std::string& rawKey, const std::s
         if (sc.MemoryKB != 32 && sc.MemoryKB != 64)
             throw std::runtime_error("Memory: a KB16 has 32 or 64 KB");
     } else if (key == "sectors") sc.Sectors = ToInt(rawKey, v, 2, 64);
+    else if (key == "firstsector") sc.FirstSector = ToInt(rawKey, v, 1, 63);
     else if (key == "firmware") {
         int maj = 0, min = 0;
         if (std::sscanf(v.c_str(), "%d.%d", &maj, &min) != 2 || maj < 0 || maj > 15 || min < 0 ||
@@ -216,6 +217,7 @@ void SetScenarioOption(TSimScenario& sc, const std::string& rawKey, const std::s
         if (sc.StrobeBytes == 3) throw std::runtime_error("Strobe: 0, 1, 2 or 4 bytes");
     } else if (key == "parallels") sc.Parallels = ToBool(rawKey, v);
     else if (key == "multiplexed") sc.Multiplexed = ToBool(rawKey, v);
+    else if (key == "muxcard") sc.MuxCard = ToBool(rawKey, v);
     else if (key == "exception") sc.Exception = ToBool(rawKey, v);
     else if (key == "exceptionchannels") sc.ExceptionChannels = ParseList(rawKey, v);
     else if (key == "exceptionmode") sc.ExceptionMode = ToInt(rawKey, v, 0, 3);
@@ -284,6 +286,7 @@ std::string ScenarioKeysHelp() {
         "  Model=KB16|GV|GZ          logger board (8, 11 or 25 analog channels)\n"
         "  Memory=32|64              KB16 memory in KB\n"
         "  Sectors=N                 GV/GZ: 64 KB flash sectors (2-64, data in 1..N-1)\n"
+        "  FirstSector=N             GV/GZ: the sector the history's recording began in\n"
         "  Firmware=4.2 Release=N    GV/GZ firmware version (above 4.1: year in stamps)\n"
         "  Unit=N Description=TEXT   logger number and 11-character description\n"
         "  MainBattery=V AuxBattery=V\n"
@@ -298,6 +301,7 @@ std::string ScenarioKeysHelp() {
         "  Strobe=0|1|2|4            strobe counter bytes\n"
         "  Parallels=1               record the parallel inputs\n"
         "  Multiplexed=1             two banks per wake-up (channels 9-16 in bank 2)\n"
+        "  MuxCard=0                 no multiplexer card: every reading is of bank 1\n"
         "  Exception=1 ExceptionChannels=1 ExceptionMode=0-3 ExceptionValue=0-127\n"
         "      ExceptionWindow=0-127 exception recording instead of timed\n"
         "  Minimum=1 Maximum=1 Average=1 SummaryEvery=N SummaryDelay=N  summaries\n"

@@ -37,6 +37,7 @@ struct TSimScenario {
     TSimModel Model = TSimModel::KB16;
     int MemoryKB = 64;          // KB16: 32 or 64
     int Sectors = 4;            // GV/GZ: sectors of 64 KB (data in sectors 1..Sectors-1)
+    int FirstSector = 1;        // GV/GZ: the sector the history's recording began in
     int MajorVersion = 4;       // GV/GZ firmware
     int MinorVersion = 2;
     int ReleaseVersion = 7;
@@ -58,6 +59,7 @@ struct TSimScenario {
     int StrobeBytes = 0;        // 0 none, 1, 2 or 4
     bool Parallels = false;
     bool Multiplexed = false;   // two banks per wake-up (KB16; forces parallels)
+    bool MuxCard = true;        // false: no multiplexer card, every reading is of bank 1
     bool Exception = false;     // exception recording instead of timed
     std::vector<int> ExceptionChannels{1};
     int ExceptionMode = 0;      // 0 greater than, 1 less than, 2 tracking window, 3 fixed window
