@@ -1,13 +1,14 @@
-// A whole GV site visit (status, notepad, sensor format, readings, the memory of a
-// week or four weeks of 15-minute data on 11 channels, processing, site and member
-// files) against the logger simulator with the wire time of 115200 baud.
+// A whole GV site visit (status, notepad, sensor format, readings, the memory of
+// one, four or eight weeks of 15-minute data on 11 channels, processing, site and
+// member files) against the logger simulator with the wire time of 115200 baud.
 //
 // Counters: wire_bytes = bytes the program sent and received during the visit;
 // wire_s = their time on the line (11 bit times per byte); ratio = the visit's
 // wall time / wire_s. 1.0 would mean the visit costs nothing beyond moving its
 // bytes; the rest is processing and the fixed waits of the protocol (the pause
 // after the clock read and the one that lets the logger refresh its readings,
-// about 0.6 s together), which weigh more the less data there is.
+// about 0.6 s together), which weigh more the less data there is: a week moves
+// about 1 s of bytes, eight weeks (two memory sectors) about 6 s.
 
 #include <benchmark/benchmark.h>
 
@@ -147,5 +148,6 @@ void BM_GvSiteVisit(benchmark::State& state) {
 
 }  // namespace
 
-// Days of 15-minute data: a week (the fixed waits of the visit weigh more) and four.
-BENCHMARK(BM_GvSiteVisit)->Arg(7)->Arg(28)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Days of 15-minute data: a week (the fixed waits of the visit weigh most), four
+// weeks, and eight (the recording spans two sectors).
+BENCHMARK(BM_GvSiteVisit)->Arg(7)->Arg(28)->Arg(56)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
