@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
 #include "logger/visit/CompleteMemoryTransfer.h"
@@ -46,19 +47,15 @@ int CliCmt(int argc, char** argv) {
     TCliLinkOptions options;
     std::string error, out;
     TCMTMemorySize size = msAutomatic;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--out") {
-            if (i + 1 < argc) out = argv[++i];
-            else error = "--out needs a value";
-        } else if (arg == "--size") {
-            if (i + 1 >= argc) error = "--size needs a value";
-            else if (!ParseSize(argv[++i], size)) error = std::string("--size: unknown size ") + argv[i];
-        } else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (options.Address.empty()) options.Address = arg;
-        else error = "more than one address given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Value("--out", out)
+        .Value("--size",
+               [&size](const std::string& v) {
+                   return ParseSize(v, size) ? std::string() : "--size: unknown size " + v;
+               })
+        .Positional(options.Address, "more than one address given")
+        .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && out.empty()) error = "--out is required";
     TCliLoggerSession session("cmt");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
 #include "CliVisit.h"
@@ -47,16 +48,11 @@ int CliDownload(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, units;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--units") {
-            if (i + 1 < argc) units = argv[++i];
-            else error = "--units needs a value";
-        } else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (options.Address.empty()) options.Address = arg;
-        else error = "more than one address given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Value("--units", units)
+        .Positional(options.Address, "more than one address given")
+        .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
     TCliLoggerSession session("download");

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -16,7 +15,6 @@
 #include "logger/link/PortNames.h"
 #include "logger/records/LoggerAddress.h"
 #include "projects/TelephonyDevices.h"
-#include "util/NumberText.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -86,42 +84,6 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
                     "P<host>[:port] or a telephone number)";
             return false;
     }
-}
-
-bool WantsHelp(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return true;
-    return false;
-}
-
-bool TakeLinkOption(int argc, char** argv, int& i, TCliLinkOptions& o, std::string& error) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& target) {
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return false;
-        }
-        target = argv[++i];
-        return true;
-    };
-    std::string v;
-    if (arg == "--gen") {
-        if (!value(v)) return true;
-        if (v != "1" && v != "2") error = "--gen is 1 or 2, not " + v;
-        else o.Generation = v[0] - '0';
-        return true;
-    }
-    if (arg == "--baud") {
-        if (!value(v)) return true;
-        int baud = 0;
-        if (!TryStrToInt(v, baud) || baud < 50 || baud > 4000000) error = "--baud is no baud rate: " + v;
-        else o.BaudRate = baud;
-        return true;
-    }
-    if (arg == "--settings") return value(o.Settings), true;
-    if (arg == "--modem") return value(o.Modem), true;
-    if (arg == "--project") return value(o.Project), true;
-    return false;
 }
 
 TCliLoggerSession::TCliLoggerSession(std::string commandName)

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 
+#include "CliArgs.h"
 #include "app/automation/ApplicationState.h"
 #include "app/automation/MessageSink.h"
 #include "logger/link/LoggerHWInterface.h"
@@ -59,13 +60,6 @@ struct TCliAddress {
 bool ParseCliAddress(const std::string& text, int generation, int defaultGeneration,
                      const TAllCommunicationSetttings& settings, bool usePacketsOverTcp,
                      TCliAddress& address, std::string& error);
-
-// Shared option parsing: consumes --gen, --baud, --settings, --modem, --project
-// (and their values) at argv[i]; true when it took the argument.
-bool TakeLinkOption(int argc, char** argv, int& i, TCliLinkOptions& options, std::string& error);
-
-// True when any argument is --help or -h.
-bool WantsHelp(int argc, char** argv);
 
 class TCliLoggerSession {
 public:

@@ -3,11 +3,11 @@
 // from --file-age or the RAW file's modification time.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "processing/RawFileReader.h"
@@ -65,38 +65,16 @@ int Fail(const std::string& message) {
 }
 
 bool ParseArgs(int argc, char** argv, TProcessArgs& a, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            target = argv[++i];
-            return true;
-        };
-        if (arg == "--out-dir") {
-            if (!value(a.OutDir)) return false;
-        } else if (arg == "--name") {
-            if (!value(a.Name)) return false;
-        } else if (arg == "--format") {
-            if (!value(a.Format)) return false;
-        } else if (arg == "--units") {
-            if (!value(a.Units)) return false;
-        } else if (arg == "--settings") {
-            if (!value(a.Settings)) return false;
-        } else if (arg == "--file-age") {
-            if (!value(a.FileAge)) return false;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else if (a.Raw.empty()) {
-            a.Raw = arg;
-        } else {
-            error = "more than one RAW file given";
-            return false;
-        }
-    }
+    if (!TCliArgs()
+             .Value("--out-dir", a.OutDir)
+             .Value("--name", a.Name)
+             .Value("--format", a.Format)
+             .Value("--units", a.Units)
+             .Value("--settings", a.Settings)
+             .Value("--file-age", a.FileAge)
+             .Positional(a.Raw, "more than one RAW file given")
+             .Parse(argc, argv, error))
+        return false;
     if (a.Raw.empty()) error = "no RAW file given";
     else if (a.OutDir.empty()) error = "--out-dir is required";
     return error.empty();
@@ -141,11 +119,10 @@ std::string DefaultFormatFor(const TProjectOptions& options, const std::string& 
 }  // namespace
 
 int CliProcess(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(ProcessHelp, stdout);
-            return 0;
-        }
+    if (WantsHelp(argc, argv)) {
+        std::fputs(ProcessHelp, stdout);
+        return 0;
+    }
     TProcessArgs a;
     std::string error;
     if (!ParseArgs(argc, argv, a, error)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
 #include "sensors/SensorFormat.h"
@@ -38,16 +39,11 @@ int CliReadSensors(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, out;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--out") {
-            if (i + 1 < argc) out = argv[++i];
-            else error = "--out needs a value";
-        } else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (options.Address.empty()) options.Address = arg;
-        else error = "more than one address given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Value("--out", out)
+        .Positional(options.Address, "more than one address given")
+        .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && out.empty()) error = "--out is required";
     TCliLoggerSession session("read-sensors");

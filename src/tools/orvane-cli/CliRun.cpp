@@ -1,13 +1,15 @@
 // orvane-cli run LIST.cll --project DIR: a command list carried out unattended
-// through the program's command queue (PROJECT, DOWNLOAD, GEN, SET), one line
-// after the other without the window's three-second pauses.
+// through the program's command queue (PROJECT, SCANSITE, DOWNLOAD, GEN, SET),
+// one line after the other without the window's three-second pauses.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "CliScanSide.h"
 #include "CliVisit.h"
 #include "app/automation/CommandListFile.h"
 #include "app/automation/CommandQueue.h"
@@ -23,38 +25,28 @@ const char* const RunHelp =
     "\n"
     "Carries out a command list unattended, one line after the other:\n"
     "  PROJECT name                  activate a project registered in projects.ini\n"
+    "  SCANSITE <24 words> modem [top [left]]\n"
+    "                                scan a site as a scanner station (below)\n"
     "  DOWNLOAD address baud [GEN2]  download the logger (as orvane-cli download)\n"
     "  GEN 1|2                       the generation for addresses without G1/G2\n"
     "  SET address [baud]            the address of later DOWNLOAD lines\n"
     "Arguments with blanks are written in double quotes. Questions are never asked.\n"
     "Each site file saved is printed on standard output, one line each.\n"
-    "SCANSITE lines are not carried out by this front end (reported as an error).\n"
     "\n"
-    "Exit status: 0 every line done; 1 a line failed (the list still goes on);\n"
-    "2 wrong arguments or a list that cannot be read; 130 cancelled.\n";
-
-// Site scans need the window's chart and the scanner station: not here.
-class TNoScanLoggerSide : public TScanLoggerSide {
-public:
-    void LoadModemConfigToProject(const std::string&) override {}
-    bool ConnectIfNeeded() override { return false; }
-    void HangUp() override {}
-    bool UpdateConfig() override { return false; }
-    bool UpdateCurrentReadings() override { return false; }
-    std::string CurrentReadingsLine(int64_t) override { return {}; }
-    bool DownloadSiteFromLogger() override { return false; }
-    std::vector<uint8_t> SiteCsvBytes() override { return {}; }
-    std::vector<uint8_t> SitePrnBytes() override { return {}; }
-    void SaveScannedSiteFile(const std::string&) override {}
-};
-
-class TNoProgramStarter : public TProgramStarter {
-public:
-    bool StartProgram(const std::vector<std::string>&, std::string* error) override {
-        if (error) *error = "orvane-cli run starts no programs";
-        return false;
-    }
-};
+    "SCANSITE connects to \"site | number\" (the sixth word is the address: a port,\n"
+    "R<host>[:port], P<host>[:port] or a telephone number dialled with the modem\n"
+    "named), reads the status and current readings, downloads the site, and writes\n"
+    "the current-readings, CSV, PRN and site files named in the line. No chart image\n"
+    "is drawn here (a line on standard error says so). At each milestone the\n"
+    "notification program of the line (word 19) is started with the project, the\n"
+    "scanner name and that milestone's script as its three arguments; an empty\n"
+    "name starts nothing. From the first SCANSITE on the run is a scanner's: an\n"
+    "error is also written to the scanner log (logs/Orvane<scanner>LogFile.txt in\n"
+    "the folder of scanner.ini in the program folder, when that logs folder\n"
+    "exists), mailed, announced with the scan-error script, and ends the list.\n"
+    "\n"
+    "Exit status: 0 every line done; 1 a line failed (outside scanner mode the list\n"
+    "still goes on); 2 wrong arguments or a list that cannot be read; 130 cancelled.\n";
 
 class TCliCommandTarget : public TCommandTarget {
 public:
@@ -97,15 +89,19 @@ private:
 
 class TCliExecutor : public TStandardCommandExecutor {
 public:
-    using TStandardCommandExecutor::TStandardCommandExecutor;
-    void ScanSite(const TScanSiteArguments&) override {
-        CommandFailed("SCANSITE", "site scans are not carried out by orvane-cli run");
+    TCliExecutor(TCommandTarget& target, TScanSiteController& scanner, TMessageSink& messages)
+        : TStandardCommandExecutor(target, scanner, messages), FScanner(scanner) {}
+    void ScanSite(const TScanSiteArguments& args) override {
+        if (!FScanner.ScanSite(args)) Failed = true;
     }
     void CommandFailed(const std::string& line, const std::string& message) override {
         TStandardCommandExecutor::CommandFailed(line, message);
         Failed = true;
     }
     bool Failed = false;
+
+private:
+    TScanSiteController& FScanner;
 };
 
 }  // namespace
@@ -117,16 +113,11 @@ int CliRun(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, list, units;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--units") {
-            if (i + 1 < argc) units = argv[++i];
-            else error = "--units needs a value";
-        } else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (list.empty()) list = arg;
-        else error = "more than one command list given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Value("--units", units)
+        .Positional(list, "more than one command list given")
+        .Parse(argc, argv, error);
     if (error.empty() && list.empty()) error = "no command list given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
     TCliLoggerSession session("run");
@@ -151,15 +142,17 @@ int CliRun(int argc, char** argv) {
         return 2;
     }
     TCliCommandTarget target(session, visit);
-    TNoScanLoggerSide scanSide;
-    TScanView scanView;
-    TNoProgramStarter starter;
-    TScanSiteController scanner(state, scanSide, scanView, visit.Messages(), starter, "");
+    TCliScannerStation station(session, visit);
+    TCliScanSide scanSide(session, visit);
+    TCliScanView scanView(session, visit);
+    TScanSiteController scanner(state, scanSide, scanView, visit.Messages(), station.Starter(),
+                                station.ClientScript());
     TCliExecutor executor(target, scanner, visit.Messages());
     TCommandProcessor processor(state.CommandStringList, state.CommandHistory, state.ProcessingCommand);
     return session.RunUnconnected([&](TLoggerHWInterface&) {
-        while (!session.Cancelled() && processor.ProcessNextCommand(executor) != qsEmpty) {
+        while (!session.Cancelled() && !station.TerminateRequested() &&
+               processor.ProcessNextCommand(executor) != qsEmpty) {
         }
-        return target.Failed || executor.Failed ? 1 : 0;
+        return target.Failed || executor.Failed || station.TerminateRequested() ? 1 : 0;
     });
 }

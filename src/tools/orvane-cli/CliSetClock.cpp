@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
 #include "util/DateTimeUtils.h"
@@ -30,16 +31,11 @@ int CliSetClock(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, timeText;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--time") {
-            if (i + 1 < argc) timeText = argv[++i];
-            else error = "--time needs a value";
-        } else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (options.Address.empty()) options.Address = arg;
-        else error = "more than one address given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Value("--time", timeText)
+        .Positional(options.Address, "more than one address given")
+        .Parse(argc, argv, error);
     TDateTime when = 0;
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && !timeText.empty() && !TryParseISODateTime(timeText, when))

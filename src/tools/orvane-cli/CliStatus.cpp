@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
 #include "util/HexUtils.h"
@@ -121,14 +122,11 @@ int CliStatus(int argc, char** argv) {
     TCliLinkOptions options;
     std::string error;
     bool json = false;
-    for (int i = 1; i < argc && error.empty(); ++i) {
-        std::string arg = argv[i];
-        if (TakeLinkOption(argc, argv, i, options, error)) continue;
-        if (arg == "--json") json = true;
-        else if (arg.size() > 1 && arg[0] == '-') error = "unknown option " + arg;
-        else if (options.Address.empty()) options.Address = arg;
-        else error = "more than one address given";
-    }
+    TCliArgs()
+        .Link(options)
+        .Flag("--json", json)
+        .Positional(options.Address, "more than one address given")
+        .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && !json) error = "--json is required (the only output form)";
     TCliLoggerSession session("status");

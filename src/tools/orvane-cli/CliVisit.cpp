@@ -34,9 +34,7 @@ bool TCliVisit::Load(std::string& error) {
                               FMessages};
     FController = std::make_unique<TSiteVisitController>(context);
     FController->SetConnection(this);
-    FController->OnErrorLog = [](const std::string& line) {
-        std::fprintf(stderr, "orvane-cli download: %s\n", line.c_str());
-    };
+    FController->OnErrorLog = [this](const std::string& line) { FSession.Error(line); };
     return true;
 }
 

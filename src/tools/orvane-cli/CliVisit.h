@@ -18,6 +18,20 @@
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 
+// Passes every message on to the sink chosen last.
+class TCliRoutedMessages : public TMessageSink {
+public:
+    explicit TCliRoutedMessages(TMessageSink& target) : FTarget(&target) {}
+    void RouteTo(TMessageSink& target) { FTarget = &target; }
+    void DisplayError(const std::string& text) override { FTarget->DisplayError(text); }
+    void DisplayWarning(const std::string& text) override { FTarget->DisplayWarning(text); }
+    void DisplayInfo(const std::string& text) override { FTarget->DisplayInfo(text); }
+    void DisplayComError(const std::string& text) override { FTarget->DisplayComError(text); }
+
+private:
+    TMessageSink* FTarget;
+};
+
 class TCliVisit : public TVisitConnection {
 public:
     // `unitsFile` empty: Units.xml of the program folder.
@@ -35,7 +49,11 @@ public:
 
     TSiteVisitController& Controller() { return *FController; }
     TApplicationState& State() { return FState; }
+    // What the visit reports goes here: standard error until RouteMessages
+    // chooses another sink (the scanner's, for a command list that scans).
     TMessageSink& Messages() { return FMessages; }
+    TMessageSink& CommandLineMessages() { return FCommandLine; }
+    void RouteMessages(TMessageSink& sink) { FMessages.RouteTo(sink); }
     std::string AddressText;  // what ConnectIfNeeded opens
 
 private:
@@ -46,6 +64,7 @@ private:
     std::unique_ptr<TOrmSensorFormat> FFormat;
     std::unique_ptr<TUnits> FUnits;
     TPolicyPrompt FPrompt;
-    TCommandLineMessageSink FMessages{std::cerr};
+    TCommandLineMessageSink FCommandLine{std::cerr};
+    TCliRoutedMessages FMessages{FCommandLine};
     std::unique_ptr<TSiteVisitController> FController;
 };
