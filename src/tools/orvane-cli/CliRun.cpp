@@ -42,8 +42,9 @@ const char* const RunHelp =
     "scanner name and that milestone's script as its three arguments; an empty\n"
     "name starts nothing. From the first SCANSITE on the run is a scanner's: an\n"
     "error is also written to the scanner log (logs/Orvane<scanner>LogFile.txt in\n"
-    "the folder of scanner.ini in the program folder, when that logs folder\n"
-    "exists), mailed, announced with the scan-error script, and ends the list.\n"
+    "the station folder that scanner.ini of the program folder names, default\n"
+    "~/Scanner, when that logs folder exists), mailed, announced with the\n"
+    "scan-error script, and ends the list.\n"
     "\n"
     "Exit status: 0 every line done; 1 a line failed (outside scanner mode the list\n"
     "still goes on); 2 wrong arguments or a list that cannot be read; 130 cancelled.\n";
