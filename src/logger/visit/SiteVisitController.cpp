@@ -9,6 +9,7 @@
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
 #include "logger/records/ConfigurationList.h"
+#include "logger/visit/CurrentReadings.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
@@ -320,62 +321,13 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     FView->RemoveSeriesControls();
     if (!AutoFormat(status, at(6), at(9))) return false;
 
-    // The format into the site.
-    {
-        TBytes bytes;
-        std::string error;
-        if (FormatFileBytes(FCtx.Format, FCtx.Env.TempFolder, bytes, &error)) {
-            FCtx.Site.Files.Fmt.Data = bytes;
-            const std::string active = FView->ActiveFormatFileName();
-            FCtx.Site.Files.Fmt.Name = active.empty()
-                                           ? (FCtx.Env.TempFolder / "TemporarySensorFmt.sff").string()
-                                           : (FCtx.ProjectFolder / active).string();
-        } else {
-            FCtx.Messages.DisplayError(error);
-        }
-    }
+    StoreFormatInSite();
 
     // Current readings of both banks.
     FSecondHeader = status;
     if (decoded.ReadingsPerWakeup > 1 || single) {
         if (single) std::this_thread::sleep_for(std::chrono::milliseconds(SingleLoggerReadingsWaitMs));
-        bool bank1 = decoded.ParallelReading[1], bank2 = !decoded.ParallelReading[1];
-        for (int attempt = 0; attempt < 4 && !(bank1 && bank2); ++attempt) {
-            Details("Updating readings");
-            logger.CommunicationProgress().SetSpan(at(9), at(12));
-            int r = logger.UpdateHeaderReadings();
-            if (r == crOK) {
-                Details("Reading sensors");
-                logger.CommunicationProgress().SetSpan(at(12), at(15));
-                r = logger.OrmReadLoggerHeader(FSecondHeader);
-            }
-            if (r == crCancelled || logger.CommunicationCancelled()) return false;
-            if (r != crOK) {
-                FCtx.Messages.DisplayComError(
-                    "There was a communications error trying to obtain current sensor readings from your datalogger.");
-                return false;
-            }
-            const TDecodedLoggerHeader second = DecodedLoggerHeader(FSecondHeader);
-            if (single) bank1 = bank2 = true;
-            else if (second.ParallelReading[1]) bank1 = true;
-            else bank2 = true;
-        }
-        if (!(bank1 && bank2)) {
-            const std::string text =
-                "There was a error trying obtain current sensor readings from your datalogger.  Both banks of "
-                "the multiplexor could not be read.";
-            if (Suppressed()) {
-                FCtx.Messages.DisplayError(text);
-            } else {
-                TQuestion q;
-                q.Kind = qkYesNo;
-                q.Text = text +
-                         "  This can happen if the multiplexor is enabled in the datalogger's configuration but a "
-                         "multiplexor card is not attached to the datalogger.  Do you want to proceed with the "
-                         "download despite this error?";
-                if (!FCtx.Prompt.AskYesNo(q)) return false;
-            }
-        }
+        if (!ReadBothBanks(status, single, at(9), at(12), at(15), FSecondHeader)) return false;
     }
     FCtx.Site.Logger.FirstMonitorHeader = status;
     FCtx.Site.Logger.SecondMonitorHeader = FSecondHeader;
@@ -392,6 +344,74 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     const bool dataOk = data == crOK;
     LastSavedSiteFile = SaveSite(defaultSite);
     return dataOk;
+}
+
+void TSiteVisitController::StoreFormatInSite() {
+    TBytes bytes;
+    std::string error;
+    if (!FormatFileBytes(FCtx.Format, FCtx.Env.TempFolder, bytes, &error)) {
+        FCtx.Messages.DisplayError(error);
+        return;
+    }
+    FCtx.Site.Files.Fmt.Data = bytes;
+    const std::string active = FView->ActiveFormatFileName();
+    FCtx.Site.Files.Fmt.Name = active.empty() ? (FCtx.Env.TempFolder / "TemporarySensorFmt.sff").string()
+                                              : (FCtx.ProjectFolder / active).string();
+}
+
+bool TSiteVisitController::ReadBothBanks(const TLoggerHeader& status, bool single, int StartPosition,
+                                         int MidPosition, int StopPosition, TLoggerHeader& last) {
+    TLoggerHWInterface& logger = FCtx.Logger;
+    // The header shows the bank its first parallel input names.
+    bool bank1 = DecodedLoggerHeader(status).ParallelReading[1];
+    bool bank2 = !bank1;
+    for (int attempt = 0; attempt < 4 && !(bank1 && bank2); ++attempt) {
+        Details("Updating readings");
+        logger.CommunicationProgress().SetSpan(StartPosition, MidPosition);
+        int r = logger.UpdateHeaderReadings();
+        if (r == crOK) {
+            Details("Reading sensors");
+            logger.CommunicationProgress().SetSpan(MidPosition, StopPosition);
+            r = logger.OrmReadLoggerHeader(last);
+        }
+        if (r == crCancelled || logger.CommunicationCancelled()) return false;
+        if (r != crOK) {
+            FCtx.Messages.DisplayComError(
+                "There was a communications error trying to obtain current sensor readings from your datalogger.");
+            return false;
+        }
+        if (single) bank1 = bank2 = true;
+        else if (DecodedLoggerHeader(last).ParallelReading[1]) bank1 = true;
+        else bank2 = true;
+    }
+    if (bank1 && bank2) return true;
+    const std::string text =
+        "There was a error trying obtain current sensor readings from your datalogger.  Both banks of "
+        "the multiplexor could not be read.";
+    if (Suppressed()) {
+        FCtx.Messages.DisplayError(text);
+        return true;
+    }
+    TQuestion q;
+    q.Kind = qkYesNo;
+    q.Text = text +
+             "  This can happen if the multiplexor is enabled in the datalogger's configuration but a "
+             "multiplexor card is not attached to the datalogger.  Do you want to proceed with the "
+             "download despite this error?";
+    return FCtx.Prompt.AskYesNo(q);
+}
+
+bool TSiteVisitController::UpdateCurrentReadings() {
+    const TLoggerHeader status = FCtx.Site.Logger.StatusLoggerHeader;
+    if (!AutoFormat(status, 0, 100)) return false;
+    StoreFormatInSite();
+    TLoggerHeader last = status;
+    if (DecodedLoggerHeader(status).ReadingsPerWakeup > 1 && !ReadBothBanks(status, false, 0, 50, 100, last))
+        return false;
+    StoreMonitorHeader(FCtx.Site, status);
+    StoreMonitorHeader(FCtx.Site, last);
+    const bool shown = FView->DisplayAnalogReadings(status, false);
+    return FView->DisplayAnalogReadings(last, false) && shown;
 }
 
 // ---------------------------------------------------------------- the data

@@ -137,6 +137,12 @@ public:
     // The automatic sensor format of a logger with this header; false when no
     // format could be loaded (reported).
     bool AutoFormat(const TLoggerHeader& header, int StartPosition, int StopPosition);
+    // The scanner's current readings after a status read: the automatic format
+    // into the site, then, for a logger with more than one reading per wake-up,
+    // header reads until both banks were seen, kept as the site's monitor
+    // headers. False after a reported failure, a cancel, or a No to the question
+    // about the missing bank.
+    bool UpdateCurrentReadings();
     // Reads the notepad (512 bytes) of the logger with this header.
     bool UpdateNotepad(const TLoggerHeader& header, int StartPosition, int StopPosition,
                        std::string& text);
@@ -177,6 +183,14 @@ private:
     struct TFileNamePrompt SiteNamePrompt();
     bool Retry(const std::string& text);
     bool Suppressed() const;
+    // The current sensor format as the site's format member.
+    void StoreFormatInSite();
+    // Up to four more readings refreshes and header reads (the last into `last`)
+    // until both multiplexer banks were seen; a bank still missing is reported,
+    // or asked about unless messages are suppressed. False on a failure
+    // (reported), a cancel or a No.
+    bool ReadBothBanks(const TLoggerHeader& status, bool single, int StartPosition, int MidPosition,
+                       int StopPosition, TLoggerHeader& last);
     void Progress(int StartPosition, int StopPosition, double percent);
     void Details(const std::string& text);
     int ReadHeaderWithRetry(TLoggerHeader& header, const std::string& question);

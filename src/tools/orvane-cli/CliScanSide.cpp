@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "CliCurrentReadings.h"
+#include "logger/visit/CurrentReadings.h"
 #include "logger/link/PortNames.h"
 #include "projects/SiteDownloadUnit.h"
 #include "projects/TelephonyDevices.h"
@@ -39,7 +39,7 @@ void TCliScanSide::HangUp() { FVisit.DisconnectIfNeeded(); }
 
 bool TCliScanSide::UpdateConfig() { return FVisit.Controller().UpdateConfig(0, 100); }
 
-bool TCliScanSide::UpdateCurrentReadings() { return ::UpdateCurrentReadings(FVisit.Controller()); }
+bool TCliScanSide::UpdateCurrentReadings() { return FVisit.Controller().UpdateCurrentReadings(); }
 
 std::string TCliScanSide::CurrentReadingsLine(int64_t channelsPadded) {
     const TSiteVisitContext& ctx = FVisit.Controller().Context();

@@ -1,7 +1,7 @@
 #pragma once
-// The current readings of a site for the scanner: both banks of a multiplexed
-// logger read into the site download's monitor headers, and the one-line text
-// of the readings the scanner writes into its current-readings file.
+// Current readings kept as the monitor page keeps them: the header of each
+// multiplexer bank in the site download, and the one-line text of the readings
+// that the scanner writes into its current-readings file.
 //
 //   "12/15/26","06:10:00,    3.1416,    0.0012,       NFG,         1,4,0,0,0,0,0,0
 //
@@ -19,7 +19,6 @@
 class TOrmSensorFormat;
 class TUnits;
 class TSiteDownload;
-class TSiteVisitController;
 
 // Readings of a header that takes two wake-up readings, or of an exception-mode
 // header that records its parallel inputs: the header then belongs to the bank
@@ -37,9 +36,3 @@ std::string AnalogValuesString(const TLoggerHeader& bank1, const TLoggerHeader& 
                                uint64_t channelsPadded, const TKB16DateTime& clock,
                                const TOrmSensorFormat& format, const TUnits& units,
                                const std::string& notForGraphing);
-
-// The scanner's readings of the open link after a status read: the sensor format
-// for the site's status header (into the site's format member), then, for a
-// logger with more than one reading per wake-up, up to four more header reads
-// until both banks were seen. False after a reported failure or a cancel.
-bool UpdateCurrentReadings(TSiteVisitController& visit);

@@ -1,25 +1,16 @@
-#include "CliCurrentReadings.h"
+#include "logger/visit/CurrentReadings.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/automation/ApplicationState.h"
-#include "app/automation/MessageSink.h"
-#include "logger/visit/SiteVisitController.h"
 #include "projects/SiteDownloadUnit.h"
-#include "sensors/FormatSelection.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
+#include "util/DateTimeUtils.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
 namespace {
-
-const char* const ReadingsErrorText =
-    "There was a communications error trying to obtain current sensor readings from your datalogger.";
-const char* const BothBanksText =
-    "There was a error trying obtain current sensor readings from your datalogger.  Both banks of the "
-    "multiplexor could not be read.";
 
 constexpr int AlgDecimalPrecision = 4;
 
@@ -120,42 +111,4 @@ std::string AnalogValuesString(const TLoggerHeader& bank1, const TLoggerHeader& 
         (!multi || h.ParallelReading[1] ? first : second) = text;
     }
     return stamp + first + (multi ? second : std::string());
-}
-
-bool UpdateCurrentReadings(TSiteVisitController& visit) {
-    const TSiteVisitContext& ctx = visit.Context();
-    TSiteDownload& site = ctx.Site;
-    TLoggerHWInterface& logger = ctx.Logger;
-    const TLoggerHeader status = site.Logger.StatusLoggerHeader;
-    if (!visit.AutoFormat(status, 0, 100)) return false;
-    TBytes bytes;
-    std::string error;
-    if (FormatFileBytes(ctx.Format, ctx.Env.TempFolder, bytes, &error)) {
-        site.Files.Fmt.Data = bytes;
-        site.Files.Fmt.Name = (ctx.Env.TempFolder / "TemporarySensorFmt.sff").string();
-    } else {
-        ctx.Messages.DisplayError(error);
-    }
-
-    const TDecodedLoggerHeader decoded = DecodedLoggerHeader(status);
-    TLoggerHeader last = status;
-    if (decoded.ReadingsPerWakeup > 1) {
-        bool bank1 = decoded.ParallelReading[1], bank2 = !decoded.ParallelReading[1];
-        for (int attempt = 0; attempt < 4 && !(bank1 && bank2); ++attempt) {
-            int r = logger.UpdateHeaderReadings();
-            if (r == crOK) r = logger.OrmReadLoggerHeader(last);
-            if (r == crCancelled || logger.CommunicationCancelled()) return false;
-            if (r != crOK) {
-                ctx.Messages.DisplayComError(ReadingsErrorText);
-                return false;
-            }
-            if (DecodedLoggerHeader(last).ParallelReading[1]) bank1 = true;
-            else bank2 = true;
-        }
-        // The scanner asks nothing: it reports and goes on with the download.
-        if (!(bank1 && bank2)) ctx.Messages.DisplayError(BothBanksText);
-    }
-    StoreMonitorHeader(site, status);
-    StoreMonitorHeader(site, last);
-    return true;
 }
