@@ -115,7 +115,9 @@ TEST_F(Firmware, BootLoaderThenProgrammer) {
             EXPECT_EQ(u.Output, "");
         } else {
             EXPECT_EQ(u.Output.substr(0, u.Output.find('\n') + 1), "COM3! 115200 " + Image + "\n");
-            if (!c.ProgrammerError.empty()) EXPECT_NE(u.Output.find(c.ProgrammerError), std::string::npos);
+            if (!c.ProgrammerError.empty()) {
+                EXPECT_NE(u.Output.find(c.ProgrammerError), std::string::npos);
+            }
         }
     }
 }
