@@ -59,14 +59,8 @@ int CliCmt(int argc, char** argv) {
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && out.empty()) error = "--out is required";
     TCliLoggerSession session("cmt");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli cmt --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     // The transfer writes what it gathered even when it breaks off: it writes
     // beside the target and the file takes its name only when complete.
     const fs::path target = fs::absolute(out);

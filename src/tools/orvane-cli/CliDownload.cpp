@@ -56,14 +56,8 @@ int CliDownload(int argc, char** argv) {
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
     TCliLoggerSession session("download");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli download --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     TCliVisit visit(session, units);
     if (!visit.Load(error)) {
         session.Error(error);

@@ -168,7 +168,20 @@ int TCliLoggerSession::DefaultGeneration(const std::string& addressText) const {
                                        : d.Direct;
 }
 
-bool TCliLoggerSession::Start(int, char**, const TCliLinkOptions& options, std::string& error) {
+bool TCliLoggerSession::ArgumentsOk(const std::string& error) const {
+    if (error.empty()) return true;
+    Error(error + " (see orvane-cli " + FCommand + " --help)");
+    return false;
+}
+
+bool TCliLoggerSession::Start(const TCliLinkOptions& options) {
+    std::string error;
+    if (StartSession(options, error)) return true;
+    Error(error);
+    return false;
+}
+
+bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string& error) {
     FOptions = options;
     EnsureApplication();
     GInterrupted = false;

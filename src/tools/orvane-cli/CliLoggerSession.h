@@ -5,7 +5,7 @@
 // thread, progress on standard error and Ctrl-C as the cancel button.
 //
 //   TCliLoggerSession session("status");
-//   if (!session.Start(argc, argv, options, error)) ...
+//   if (!session.ArgumentsOk(error) || !session.Start(options)) return 2;
 //   int rc = session.Run([&](TLoggerHWInterface& logger) { ... return 0; });
 //
 // Run connects first through the logger connection of the visit layer (the
@@ -66,10 +66,13 @@ public:
     explicit TCliLoggerSession(std::string commandName);
     ~TCliLoggerSession();
 
+    // False after reporting `error` (a wrong argument) with a pointer to the
+    // command's help; true when it is empty.
+    bool ArgumentsOk(const std::string& error) const;
     // Creates the Qt core object, the program folder and the project (the
     // project tree when options.Project is given), loads the settings and reads
-    // the address. False with `error` set on failure.
-    bool Start(int argc, char** argv, const TCliLinkOptions& options, std::string& error);
+    // the address. False after reporting what failed.
+    bool Start(const TCliLinkOptions& options);
 
     // Connects, runs `work` on the worker thread with the interface set up for the
     // connection, disconnects. Returns the work's status, 1 when the connection
@@ -108,6 +111,7 @@ public:
     bool SwitchProject(const fs::path& folder, std::string& error);
 
 private:
+    bool StartSession(const TCliLinkOptions& options, std::string& error);
     bool OpenProject(std::string& error);
     int DefaultGeneration(const std::string& addressText) const;
     // Opens the connection for FAddress / FOptions.Address; false after the

@@ -47,14 +47,8 @@ int CliReadSensors(int argc, char** argv) {
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && out.empty()) error = "--out is required";
     TCliLoggerSession session("read-sensors");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli read-sensors --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         logger.CommunicationProgress().SetActionDescription("Reading sensors");
         TLoggerHeader header{};

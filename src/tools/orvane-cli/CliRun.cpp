@@ -122,14 +122,8 @@ int CliRun(int argc, char** argv) {
     if (error.empty() && list.empty()) error = "no command list given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
     TCliLoggerSession session("run");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli run --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     TCliVisit visit(session, units);
     if (!visit.Load(error)) {
         session.Error(error);

@@ -41,14 +41,8 @@ int CliSetClock(int argc, char** argv) {
     if (error.empty() && !timeText.empty() && !TryParseISODateTime(timeText, when))
         error = "--time is not a date and time YYYY-MM-DDTHH:MM:SS: " + timeText;
     TCliLoggerSession session("set-clock");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli set-clock --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         logger.CommunicationProgress().SetActionDescription("Setting the clock");
         const TDateTime t = timeText.empty() ? Now() : when;

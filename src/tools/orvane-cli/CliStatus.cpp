@@ -130,14 +130,8 @@ int CliStatus(int argc, char** argv) {
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && !json) error = "--json is required (the only output form)";
     TCliLoggerSession session("status");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli status --help)");
-        return 2;
-    }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
+    if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         logger.CommunicationProgress().SetActionDescription("Reading status");
         TKB16DateTime clock;

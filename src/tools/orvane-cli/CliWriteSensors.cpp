@@ -44,10 +44,7 @@ int CliWriteSensors(int argc, char** argv) {
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && file.empty()) error = "--format is required";
     TCliLoggerSession session("write-sensors");
-    if (!error.empty()) {
-        session.Error(error + " (see orvane-cli write-sensors --help)");
-        return 2;
-    }
+    if (!session.ArgumentsOk(error)) return 2;
     auto format = std::make_unique<TOrmSensorFormat>();
     std::string text;
     if (!TryReadFileText(file, text)) {
@@ -60,10 +57,7 @@ int CliWriteSensors(int argc, char** argv) {
         session.Error("the sensor format " + file + " cannot be read: " + loadError);
         return 2;
     }
-    if (!session.Start(argc, argv, options, error)) {
-        session.Error(error);
-        return 2;
-    }
+    if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         auto& progress = logger.CommunicationProgress();
         progress.SetActionDescription("Writing to logger");
