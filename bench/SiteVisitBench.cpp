@@ -25,6 +25,7 @@
 #include "app/automation/PromptInterface.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/SerialLoggerPort.h"
+#include "logger/visit/LoggerConnection.h"
 #include "logger/visit/SiteVisitController.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectUnit.h"
@@ -87,14 +88,7 @@ void BM_GvSiteVisit(benchmark::State& state) {
     logger.Initialize();
     logger.Generation = lgGen2;
     TVestrelProject project;
-    const auto& direct = project.ComSettings.Gen2Direct;
-    logger.MaxXORRetries = direct.RetriesOnErrors;
-    logger.GlobalCOMTimeOut = direct.TimeOut;
-    logger.WaitForStarToSend = direct.WaitForStarToSend;
-    logger.WaitForTrailingStar = direct.WaitForStartAtEnd;
-    logger.SetLatency(direct.MaximumLatency);
-    logger.SetInterCharacterDelay(direct.InterCharacterDelay);
-    if (direct.DownloadBlockSize > 0) logger.PacketSize = direct.DownloadBlockSize;
+    ApplyCommunicationSettings(logger, project.ComSettings.Gen2Direct);
     std::atomic<int64_t> bytes{0};
     logger.OnLineActivity = [&](bool, size_t count) { bytes += int64_t(count); };
 

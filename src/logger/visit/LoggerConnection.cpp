@@ -1,7 +1,6 @@
 #include "logger/visit/LoggerConnection.h"
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 #include "app/automation/ApplicationState.h"
@@ -13,6 +12,7 @@
 #include "projects/ProjectUnit.h"
 #include "projects/TelephonyDevices.h"
 #include "projects/settings/ProjectOptions.h"
+#include "util/DateTimeUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -26,14 +26,7 @@ const char* const ComPortAlreadyOpen =
 const char* const ModemDisconnected = "The modem disconnected from the datalogger unexpectedly.";
 const char* const LoggerDisconnected = "The datalogger disconnected unexpectedly.";
 
-std::string TimeOfDay() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
+std::string TimeOfDay() { return FormatDateTime("hh:nn:ss", Now()); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -147,15 +140,19 @@ TSerialLoggerPort& TLoggerConnection::DirectPort() {
     return *FDirectPort;
 }
 
+void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunicationSettings& settings) {
+    logger.MaxXORRetries = settings.RetriesOnErrors;
+    logger.GlobalCOMTimeOut = settings.TimeOut;
+    logger.WaitForStarToSend = settings.WaitForStarToSend;
+    logger.WaitForStarToSendSetClock = settings.WaitForStarToSendSetClock;
+    logger.WaitForTrailingStar = settings.WaitForStartAtEnd;
+    logger.SetLatency(settings.MaximumLatency);
+    logger.SetInterCharacterDelay(settings.InterCharacterDelay);
+    if (settings.DownloadBlockSize > 0) logger.PacketSize = settings.DownloadBlockSize;
+}
+
 void TLoggerConnection::ApplySettings(const TCommunicationSettings& settings, TLoggerPort* port) {
-    FLogger.MaxXORRetries = settings.RetriesOnErrors;
-    FLogger.GlobalCOMTimeOut = settings.TimeOut;
-    FLogger.WaitForStarToSend = settings.WaitForStarToSend;
-    FLogger.WaitForStarToSendSetClock = settings.WaitForStarToSendSetClock;
-    FLogger.WaitForTrailingStar = settings.WaitForStartAtEnd;
-    FLogger.SetLatency(settings.MaximumLatency);
-    FLogger.SetInterCharacterDelay(settings.InterCharacterDelay);
-    if (settings.DownloadBlockSize > 0) FLogger.PacketSize = settings.DownloadBlockSize;
+    ApplyCommunicationSettings(FLogger, settings);
     if (port && settings.BaudRate > 0) port->SetBaudRate(settings.BaudRate);
     if (port) FLogger.SetPort(port);
 }

@@ -92,6 +92,10 @@ bool SocketHostAndPort(const std::string& siteNumber, char letter, int defaultPo
 
 enum TLinkKind { lkDirect = 0, lkModem = 1, lkSocket = 2, lkPacket = 3 };
 
+// The retries, time-out, prompt waits, latency, inter-character delay and block
+// size of one settings object on the interface.
+void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunicationSettings& settings);
+
 class TLoggerConnection {
 public:
     // `view` may be null. Settings and options come from state.CurrentProject

@@ -34,18 +34,6 @@ const char* const BackloadRestartedText =
 const char* const DataNotDownloadedText = "The datalogger data could not be downloaded.";
 const char* const HeaderReadErrorText = "There was an error trying read the data logger header.";
 
-std::string JoinRawLines(const TRawFileStrings& lines) {
-    std::string text;
-    size_t size = 0;
-    for (const auto& l : lines) size += l.size() + 2;
-    text.reserve(size);
-    for (const auto& l : lines) {
-        text += l;
-        text += "\r\n";
-    }
-    return text;
-}
-
 TRawFileStrings RawLinesOf(const std::string& text) {
     TRawFileStrings lines = SplitLines(text);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -467,7 +455,7 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
         // What was read, complete or partial, is joined and kept in the site.
         if (!sectorRaw.empty()) {
             TLoggerHWInterface::AddRawStrings(joined, sectorRaw, sector);
-            FCtx.Site.Files.Raw.SetText(JoinRawLines(joined));
+            FCtx.Site.Files.Raw.SetText(JoinLines(joined));
             downloaded = true;
         }
         if (r != crOK) return r;

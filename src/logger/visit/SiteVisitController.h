@@ -183,6 +183,9 @@ private:
     struct TFileNamePrompt SiteNamePrompt();
     bool Retry(const std::string& text);
     bool Suppressed() const;
+    // One complete memory transfer into `fileName`, the site's RAW member set from
+    // it, and the message of its outcome. True when the file was written complete.
+    bool TransferMemoryInto(const std::string& fileName, TCMTMemorySize MemorySize);
     // The current sensor format as the site's format member.
     void StoreFormatInSite();
     // Up to four more readings refreshes and header reads (the last into `last`)

@@ -15,18 +15,13 @@
 #include "projects/SiteDownloadUnit.h"
 #include "projects/SiteFileNaming.h"
 #include "util/FileUtils.h"
+#include "util/StringUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const CmtFailedText = "A complete memorey transfer could not be downloaded.";
-
-std::string JoinLines(const TRawFileStrings& lines) {
-    std::string text;
-    for (const auto& l : lines) text += l + "\r\n";
-    return text;
-}
 
 // Packs the files into a zip archive written beside it under a temporary name and
 // renamed over `archive`, so a failure leaves no half-written archive.
@@ -118,20 +113,25 @@ bool TSiteVisitController::DoCompleteMemoryTransfer(TCMTMemorySize MemorySize) {
     req.DefaultName = ExtractFileName(proposed);
     auto chosen = FCtx.Prompt.AskSaveFileName(req);
     if (!chosen) return finish();
+    ok = TransferMemoryInto(*chosen, MemorySize);
+    return finish();
+}
+
+bool TSiteVisitController::TransferMemoryInto(const std::string& fileName, TCMTMemorySize MemorySize) {
+    TLoggerHWInterface& logger = FCtx.Logger;
     logger.CommunicationProgress().SetActionDetails("Downloading data");
     TCompleteMemoryTransferOptions options;
     options.DoPartialMemoryDownload = FCtx.State.DoPartialMemoryDownload;
     options.SectorForPartialMemoryDownload = FCtx.State.PartialMemoryDownloadSector;
     TRawFileStrings cmt, siteRaw;
-    const int r = CompleteMemoryTransfer(logger, *chosen, MemorySize, 100, 0, options, cmt, siteRaw);
+    const int r = CompleteMemoryTransfer(logger, fileName, MemorySize, 100, 0, options, cmt, siteRaw);
     FCtx.Site.Files.Raw.SetText(JoinLines(siteRaw));
     if (r == crOK) {
-        ok = true;
         FCtx.Messages.DisplayInfo("Complete memory transfer complete.");
-    } else if (r != crCancelled && !logger.CommunicationCancelled()) {
-        FCtx.Messages.DisplayComError(CmtFailedText);
+        return true;
     }
-    return finish();
+    if (r != crCancelled && !logger.CommunicationCancelled()) FCtx.Messages.DisplayComError(CmtFailedText);
+    return false;
 }
 
 bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize MemorySize) {
@@ -210,7 +210,6 @@ bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize Mem
 }
 
 bool TSiteVisitController::DoRecoveryMemoryTransfer() {
-    TLoggerHWInterface& logger = FCtx.Logger;
     const fs::path folder = FCtx.Env.Edition == peSingleLogger ? FCtx.Env.MyLoggerDataFolder()
                                                                 : ProjectSubFolder(FCtx.ProjectFolder, "RAW");
     std::error_code ec;
@@ -247,21 +246,7 @@ bool TSiteVisitController::DoRecoveryMemoryTransfer() {
     if (FConnection->ConnectIfNeeded()) {
         req.DefaultName = ExtractFileName(proposed);
         auto chosen = FCtx.Prompt.AskSaveFileName(req);
-        if (chosen) {
-            logger.CommunicationProgress().SetActionDetails("Downloading data");
-            TCompleteMemoryTransferOptions options;
-            options.DoPartialMemoryDownload = FCtx.State.DoPartialMemoryDownload;
-            options.SectorForPartialMemoryDownload = FCtx.State.PartialMemoryDownloadSector;
-            TRawFileStrings cmt, siteRaw;
-            const int r = CompleteMemoryTransfer(logger, *chosen, msAutomatic, 100, 0, options, cmt, siteRaw);
-            FCtx.Site.Files.Raw.SetText(JoinLines(siteRaw));
-            if (r == crOK) {
-                ok = true;
-                FCtx.Messages.DisplayInfo("Complete memory transfer complete.");
-            } else if (r != crCancelled && !logger.CommunicationCancelled()) {
-                FCtx.Messages.DisplayComError(CmtFailedText);
-            }
-        }
+        if (chosen) ok = TransferMemoryInto(*chosen, msAutomatic);
     }
     FConnection->DisconnectIfNeeded();
     FView->HideProgress();
