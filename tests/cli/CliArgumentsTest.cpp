@@ -3,20 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
+#include "support/QtApplication.h"
 #include "CliProcess.h"
 
 namespace {
 
 class CliArguments : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
     TScratch Scratch;
 };
 

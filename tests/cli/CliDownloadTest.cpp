@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "support/QtApplication.h"
 #include "CliProcess.h"
 #include "util/FileUtils.h"
 
@@ -20,12 +20,7 @@ const std::string QuickLinks = std::string(ORVANE_TEST_DATA) + "/cli/quick-links
 
 class CliDownload : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
     TScratch Scratch;
 };
 

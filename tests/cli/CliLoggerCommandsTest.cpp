@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/QtApplication.h"
 #include "CliProcess.h"
 #include "util/FileUtils.h"
 
@@ -19,12 +19,7 @@ const std::string Settings = std::string(ORVANE_TEST_DATA) + "/cli/quick-links.i
 
 class CliLogger : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
     TScratch Scratch;
 };
 

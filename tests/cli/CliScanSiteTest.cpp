@@ -7,13 +7,13 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "support/QtApplication.h"
 #include "CliProcess.h"
 #include "util/FileUtils.h"
 
@@ -23,12 +23,7 @@ const std::string QuickLinks = std::string(ORVANE_TEST_DATA) + "/cli/quick-links
 
 class CliScanSite : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     void SetUp() override {
         Project = Scratch / "Dams";

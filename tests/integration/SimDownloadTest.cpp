@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <memory>
 #include <thread>
 
+#include "support/QtApplication.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ModemLoggerPort.h"
 #include "logger/link/SerialLoggerPort.h"
@@ -92,12 +92,7 @@ int Get16(const TLoggerHeader& h, int at) { return h[size_t(at)] << 8 | h[size_t
 
 class SimDownload : public testing::TestWithParam<std::tuple<TLink, TSimModel>> {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 };
 
 TEST_P(SimDownload, ReadsHeaderClockMemoryAndNotepads) {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
+#include "support/QtApplication.h"
 #include "app/automation/ApplicationState.h"
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
@@ -37,12 +37,7 @@ namespace {
 
 class SiteVisit : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 };
 
 TEST(SiteVisitSectors, OrderFollowsTheRing) {

@@ -23,13 +23,8 @@
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
 #include "logger/visit/LoggerConnection.h"
+#include "support/QtApplication.h"
 
-inline void EnsureQtApplication() {
-    static int argc = 1;
-    static char name[] = "test_visit";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
 
 struct TRecordingSink : TMessageSink {
     std::vector<std::string> Errors, Warnings, Infos, ComErrors;
