@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <iostream>
-#include <thread>
 
 #include "app/automation/ApplicationState.h"
 #include "app/automation/MessageSink.h"
@@ -32,7 +31,7 @@
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
-#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 
 namespace fs = std::filesystem;
@@ -41,29 +40,13 @@ namespace {
 
 constexpr int Baud = 115200;
 
-class TSimulator {
-public:
-    explicit TSimulator(const TSimScenario& sc) : FLogger(sc), FServer(FLogger, Options()) {
-        FServer.Open();
-        FThread = std::thread([this] { FServer.Run(); });
-    }
-    ~TSimulator() {
-        FServer.Stop();
-        FThread.join();
-    }
-    std::string Device() const { return FServer.PtyPath(); }
-
-private:
-    static TSimServerOptions Options() {
-        TSimServerOptions o;
-        o.Pty = true;
-        o.Protocol.ByteTime = 11.0 / Baud;
-        return o;
-    }
-    TSimLogger FLogger;
-    TSimServer FServer;
-    std::thread FThread;
-};
+// The simulator on a pseudo-terminal with the wire time of 115200 baud.
+TSimServerOptions WireTimed() {
+    TSimServerOptions o;
+    o.Pty = true;
+    o.Protocol.ByteTime = 11.0 / Baud;
+    return o;
+}
 
 TSimScenario GvData(int days) {
     TSimScenario sc;
@@ -80,9 +63,9 @@ void BM_GvSiteVisit(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 
-    TSimulator sim(GvData(int(state.range(0))));
+    TSimServerThread sim(GvData(int(state.range(0))), WireTimed());
     const fs::path scratch = fs::temp_directory_path() / ("orvane-visit-bench-" + std::to_string(::getpid()));
-    TSerialLoggerPort port(sim.Device(), Baud);
+    TSerialLoggerPort port(sim.PtyPath(), Baud);
     TLoggerHWInterface logger;
     logger.SetPort(&port);
     logger.Initialize();

@@ -14,7 +14,7 @@
 #include "logger/link/ModemLoggerPort.h"
 #include "logger/link/SerialLoggerPort.h"
 #include "logger/link/TcpLoggerPort.h"
-#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 
 namespace {
@@ -38,23 +38,7 @@ TSimScenario Scenario(TSimModel model) {
     return sc;
 }
 
-class TSimulator {
-public:
-    TSimulator(const TSimScenario& sc, const TSimServerOptions& o) : FLogger(sc), FServer(FLogger, o) {
-        FServer.Open();
-        FThread = std::thread([this] { FServer.Run(); });
-    }
-    ~TSimulator() {
-        FServer.Stop();
-        FThread.join();
-    }
-    TSimServer& Server() { return FServer; }
-
-private:
-    TSimLogger FLogger;
-    TSimServer FServer;
-    std::thread FThread;
-};
+using TSimulator = TSimServerThread;
 
 TSimServerOptions ServerOptions(const std::string& faults = "") {
     TSimServerOptions o;

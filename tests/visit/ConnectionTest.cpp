@@ -14,7 +14,7 @@
 #include "logger/link/TcpLoggerPort.h"
 #include "logger/visit/LoggerConnection.h"
 #include "projects/ProjectUnit.h"
-#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/FileUtils.h"
 
@@ -89,23 +89,10 @@ TEST(AddressBarTest, SocketHostAndPort) {
 
 // ---- real links ---------------------------------------------------------------------------
 
-class TServedSimulator {
+// The simulator on a pseudo-terminal, a socket port and a packet port.
+class TServedSimulator : public TSimServerThread {
 public:
-    TServedSimulator() : FLogger(Scenario()) {
-        TSimServerOptions o;
-        o.Pty = true;
-        o.TcpPort = 0;
-        o.PacketPort = 0;
-        o.PacketTimeoutMs = 300;
-        FServer = std::make_unique<TSimServer>(FLogger, o);
-        FServer->Open();
-        FThread = std::thread([this] { FServer->Run(); });
-    }
-    ~TServedSimulator() {
-        FServer->Stop();
-        FThread.join();
-    }
-    TSimServer& Server() { return *FServer; }
+    TServedSimulator() : TSimServerThread(Scenario(), Options()) {}
 
 private:
     static TSimScenario Scenario() {
@@ -114,9 +101,14 @@ private:
         sc.Days = 1;
         return sc;
     }
-    TSimLogger FLogger;
-    std::unique_ptr<TSimServer> FServer;
-    std::thread FThread;
+    static TSimServerOptions Options() {
+        TSimServerOptions o;
+        o.Pty = true;
+        o.TcpPort = 0;
+        o.PacketPort = 0;
+        o.PacketTimeoutMs = 300;
+        return o;
+    }
 };
 
 class ConnectionTest : public ::testing::Test {

@@ -23,7 +23,7 @@
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
-#include "tools/vestrel-sim/sim/SimServer.h"
+#include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/DateTimeUtils.h"
 #include "util/StringUtils.h"
@@ -49,32 +49,18 @@ public:
     }
 };
 
-// The simulator served from a thread; Pause/Resume stop serving so that the test
-// can move the logger's time on (a resumed simulator has a new terminal).
-class TSimulator {
+// The simulator on a pseudo-terminal, served from a thread (a resumed simulator
+// has a new terminal).
+class TSimulator : public TSimServerThread {
 public:
-    explicit TSimulator(const TSimScenario& sc) : FLogger(sc) { Resume(); }
-    ~TSimulator() { Pause(); }
-    void Pause() {
-        if (!FServer) return;
-        FServer->Stop();
-        FThread.join();
-        FServer.reset();
-    }
-    void Resume() {
-        TSimServerOptions o;
-        o.Pty = true;
-        FServer = std::make_unique<TSimServer>(FLogger, o);
-        FServer->Open();
-        FThread = std::thread([this] { FServer->Run(); });
-    }
-    std::string PtyPath() const { return FServer->PtyPath(); }
-    TSimLogger& Logger() { return FLogger; }
+    explicit TSimulator(const TSimScenario& sc) : TSimServerThread(sc, PtyOnly()) {}
 
 private:
-    TSimLogger FLogger;
-    std::unique_ptr<TSimServer> FServer;
-    std::thread FThread;
+    static TSimServerOptions PtyOnly() {
+        TSimServerOptions o;
+        o.Pty = true;
+        return o;
+    }
 };
 
 // A fixed clock and a sample rate that adds no record while a test runs.
