@@ -48,6 +48,9 @@ public:
     // Reported as an error: "<line>: <message>".
     void CommandFailed(const std::string& line, const std::string& message) override;
 
+protected:
+    TScanSiteController& Scanner() { return FScanner; }
+
 private:
     TCommandTarget& FTarget;
     TScanSiteController& FScanner;

@@ -312,14 +312,14 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     StoreFormatInSite();
 
     // Current readings of both banks.
-    FSecondHeader = status;
+    TLoggerHeader second = status;
     if (decoded.ReadingsPerWakeup > 1 || single) {
         if (single) std::this_thread::sleep_for(std::chrono::milliseconds(SingleLoggerReadingsWaitMs));
-        if (!ReadBothBanks(status, single, at(9), at(12), at(15), FSecondHeader)) return false;
+        if (!ReadBothBanks(status, single, at(9), at(12), at(15), second)) return false;
     }
     FCtx.Site.Logger.FirstMonitorHeader = status;
-    FCtx.Site.Logger.SecondMonitorHeader = FSecondHeader;
-    if (FView->DisplayAnalogReadings(status, true) && FView->DisplayAnalogReadings(FSecondHeader, true)) {
+    FCtx.Site.Logger.SecondMonitorHeader = second;
+    if (FView->DisplayAnalogReadings(status, true) && FView->DisplayAnalogReadings(second, true)) {
         if (!single) FView->ShowPage(vpSensors);
     } else {
         state.SiteDownloadTerminated = true;

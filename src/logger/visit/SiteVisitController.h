@@ -210,5 +210,4 @@ private:
     TSiteVisitView* FView = &FNoView;
     TVisitConnection FNoConnection;
     TVisitConnection* FConnection = &FNoConnection;
-    TLoggerHeader FSecondHeader{};
 };

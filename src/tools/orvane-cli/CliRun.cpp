@@ -90,19 +90,15 @@ private:
 
 class TCliExecutor : public TStandardCommandExecutor {
 public:
-    TCliExecutor(TCommandTarget& target, TScanSiteController& scanner, TMessageSink& messages)
-        : TStandardCommandExecutor(target, scanner, messages), FScanner(scanner) {}
+    using TStandardCommandExecutor::TStandardCommandExecutor;
     void ScanSite(const TScanSiteArguments& args) override {
-        if (!FScanner.ScanSite(args)) Failed = true;
+        if (!Scanner().ScanSite(args)) Failed = true;
     }
     void CommandFailed(const std::string& line, const std::string& message) override {
         TStandardCommandExecutor::CommandFailed(line, message);
         Failed = true;
     }
     bool Failed = false;
-
-private:
-    TScanSiteController& FScanner;
 };
 
 }  // namespace
