@@ -175,6 +175,65 @@ INSTANTIATE_TEST_SUITE_P(Links, SimFaults,
                          testing::Combine(testing::Values(lkPty, lkTcp, lkPacket), testing::Values(TSimModel::KB16)),
                          [](const auto& info) { return std::string(LinkName(std::get<0>(info.param))); });
 
+// Lost bytes with the logger's prompts around every reply: a reply that lost a byte
+// is completed by a prompt, which passes the parity whenever it stands in for the
+// lost byte. Every block that is read must still be exactly the logger's memory.
+class SimLostBytes : public SimDownload {};
+
+TEST_P(SimLostBytes, NoBlockIsTakenShifted) {
+    const auto [link, model] = GetParam();
+    TSimScenario sc = Scenario(model);
+    sc.Days = 20;
+    sc.SampleRateSec = 3600;
+    sc.MemoryKB = 32;
+    sc.Accumulators = {1};
+    sc.StrobeBytes = 2;
+    sc.Minimum = sc.Maximum = true;
+    sc.SummaryEvery = 24;
+    // A notepad of asterisks: every byte lost there is one a prompt can stand in for.
+    sc.Notepad.clear();
+    for (int i = 0; i < 512 * sc.NotepadCount(); ++i) sc.Notepad += "2A";
+    TSimLogger reference(sc);
+    const int stop = 160 + 64 * 60;
+    const TBytes expected = reference.ReadMemory(160, stop - 160);
+    const int pad = reference.NotepadAddress();
+    const TBytes asterisks = reference.ReadMemory(pad, 512);
+    ASSERT_EQ(asterisks, TBytes(512, '*'));
+    // The seeds that let shifted blocks through before, then seeds of our own.
+    const char* faults[] = {"seed=2,drop=0.1", "seed=9,drop=0.1", "seed=14,drop=0.1",
+                            "seed=545968,drop=0.03,prompts=0.1,refuse=0.02",
+                            "seed=77,drop=0.3", "seed=78,drop=0.3,prompts=0.3"};
+    for (const char* f : faults) {
+        SCOPED_TRACE(f);
+        TSimulator sim(sc, ServerOptions(f));
+        TProgramSide p(sim, link, 1);
+        p.Logger.MaxXORRetries = 2;
+        p.Logger.PacketSize = 64;
+        TBytes data;
+        int read = 160;
+        // A block that fails after its retries is read again, as the download does.
+        for (int tries = 0; read < stop && tries < 200; ++tries) {
+            TBytes block;
+            if (p.Logger.ReadMemory(read, read + 64, block) != crOK) continue;
+            ASSERT_TRUE(block == TBytes(expected.begin() + (read - 160),
+                                        expected.begin() + (read - 160 + 64)))
+                << "block at " << read;
+            read += 64;
+        }
+        EXPECT_EQ(read, stop);
+        for (int at = pad, tries = 0; at < pad + 512 && tries < 100; ++tries) {
+            TBytes block;
+            if (p.Logger.ReadMemory(at, at + 64, block) != crOK) continue;
+            ASSERT_EQ(block, TBytes(64, '*')) << "notepad block at " << at;
+            at += 64;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SimLostBytes,
+                         testing::Combine(testing::Values(lkPty, lkTcp), testing::Values(TSimModel::KB16)),
+                         [](const auto& info) { return std::string(LinkName(std::get<0>(info.param))); });
+
 class SimHardFaults : public SimDownload {};
 
 // Faults on every reply end with their own result code after the retries.

@@ -56,11 +56,13 @@ TEST_F(CommandTest, MemoryAddressEdgeCases) {
     struct Case {
         int start, stop;
         int result;
-        TBytes frame;  // the one request expected, empty for none
+        TBytes frame;  // the request expected, empty for none
+        size_t frames = 1;
     };
     const Case cases[] = {
-        // An echoed address that starts with a prompt or refusal character is data.
-        {0x2A00, 0x2A10, crOK, {0xC4, 0x2A, 0x00, 0x2A, 0x10, 0x2A ^ 0x2A ^ 0x10 ^ 0xC4}},
+        // An echoed address that starts with a prompt or refusal character is data;
+        // a reply that begins with the prompt character is read twice to confirm it.
+        {0x2A00, 0x2A10, crOK, {0xC4, 0x2A, 0x00, 0x2A, 0x10, 0x2A ^ 0x2A ^ 0x10 ^ 0xC4}, 2},
         {0x3F40, 0x3F50, crOK, {0xC4, 0x3F, 0x40, 0x3F, 0x50, 0xC4 ^ 0x40 ^ 0x50}},
         // The end of memory is sent as 00 00.
         {0xFFC0, 0x10000, crOK, {0xC4, 0xFF, 0xC0, 0x00, 0x00, 0xC4 ^ 0xFF ^ 0xC0}},
@@ -76,8 +78,8 @@ TEST_F(CommandTest, MemoryAddressEdgeCases) {
             EXPECT_TRUE(fake.Frames.empty());
             continue;
         }
-        ASSERT_EQ(fake.Frames.size(), 1u);
-        EXPECT_EQ(fake.Frames[0], c.frame);
+        ASSERT_EQ(fake.Frames.size(), c.frames);
+        for (const TBytes& f : fake.Frames) EXPECT_EQ(f, c.frame);
         EXPECT_EQ(data, MemoryRange(c.start, c.stop));
     }
 }

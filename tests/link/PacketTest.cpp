@@ -132,7 +132,8 @@ TEST_F(PacketTalkTest, TalkTravelsInPackets) {
         EXPECT_EQ(logger.ReadPrimaryHeader(header), crOK);
         EXPECT_EQ(header.LoggerNum, 42);
     }
-    ASSERT_EQ(packets.size(), 2u);
+    // A header that begins with 42, the prompt character, is read twice to confirm it.
+    ASSERT_EQ(packets.size(), 4u);
     EXPECT_EQ(packets[0][5], 0);  // IDs count up from 0 after Initialize
     EXPECT_EQ(packets[1][5], 1);
     EXPECT_EQ(packets[0][13], 82);  // the reply length plus one

@@ -260,6 +260,76 @@ TEST_F(TalkTest, WaitForTrailingStarNeedsAPromptAfterTheReply) {
     EXPECT_EQ(extra, TBytes{'*'});
 }
 
+// A reply that lost a byte on the line is completed by the logger's next prompt: the
+// idle one after a pause, or the one a logger sends at once after every reply. When
+// the lost byte was "*" itself, the prompt stands in for it and the parity passes.
+TEST_F(TalkTest, APromptNeverStandsInForALostByte) {
+    const TBytes withStar = WithParity({0x10, 0x2A, 0x2A, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9});
+    TBytes lostStar = withStar;
+    lostStar.erase(lostStar.begin() + 1);
+    // A sound reply whose own parity byte is "*".
+    TBytes endsInStar = {0x10, 0x21, 0x32, 0x43};
+    endsInStar.push_back(uint8_t(0x2A ^ 0x10 ^ 0x21 ^ 0x32 ^ 0x43));
+    endsInStar = WithParity(endsInStar);
+    ASSERT_EQ(endsInStar.back(), '*');
+    // Answers that pass parity, end in "*", and differ from one read to the next.
+    auto changing = [](uint8_t first) {
+        TBytes r = {first, 0x11, 0x22};
+        r.push_back(uint8_t(0x2A ^ first ^ 0x11 ^ 0x22));
+        return WithParity(r);
+    };
+    const TBytes star = {'*'};
+    struct Case {
+        const char* name;
+        bool trailingPrompts;         // the logger sends "*" right after each reply
+        std::vector<TBytes> answers;  // in turn, the last repeating
+        int result;
+        TBytes input;
+        size_t frames;
+    };
+    const Case cases[] = {
+        // Idle prompts only, after a pause.
+        {"a reply completed by the idle prompt after a pause is read again", false,
+         {lostStar, lostStar, withStar}, crOK, withStar, 3},
+        {"a prompt before a reply that lost a star needs a second identical answer", false,
+         {Cat(star, lostStar), withStar}, crOK, withStar, 2},
+        {"a sound reply ending in a star is taken on its second identical read", false,
+         {endsInStar}, crOK, endsInStar, 2},
+        {"answers that never agree end in a parity failure", false,
+         {changing(1), changing(2), changing(3), changing(4), changing(5)}, crXORFailed, {}, 4},
+        // A logger that follows every reply with a prompt at once.
+        {"a reply completed by the prompt that follows it is read again", true,
+         {Cat(lostStar, star), Cat(lostStar, star), Cat(withStar, star)}, crOK, withStar, 3},
+        {"a sound reply ending in a star is followed by its prompt and taken at once", true,
+         {Cat(endsInStar, star)}, crOK, endsInStar, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.Initialize();
+        logger.GlobalCOMTimeOut = 0.4;
+        if (c.trailingPrompts) {
+            // One sound reply shows how this logger ends its replies.
+            TScriptedLoggerPort first;
+            logger.SetPort(&first);
+            first.Responder = [&](const TBytes&) { return std::optional<TBytes>(Cat(Reply, star)); };
+            ASSERT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
+        }
+        TScriptedLoggerPort fresh;
+        fresh.PromptPeriodMs = 150;
+        logger.SetPort(&fresh);
+        fresh.Responder = [answers = c.answers, n = size_t(0)](const TBytes&) mutable {
+            return std::optional<TBytes>(answers[std::min(n++, answers.size() - 1)]);
+        };
+        const size_t expected = c.input.empty() ? 5 : c.input.size();
+        EXPECT_EQ(FullTalk(ReadHeaderFrame, int(expected)), c.result);
+        if (c.result == crOK) {
+            ASSERT_GE(input.size(), expected);
+            EXPECT_EQ(TBytes(input.begin(), input.begin() + long(expected)), c.input);
+        }
+        EXPECT_EQ(fresh.Frames().size(), c.frames);
+    }
+}
+
 TEST_F(TalkTest, PortHeldElsewhereSendsNothing) {
     port.OpenResult = poInUse;
     EXPECT_EQ(FullTalk(ReadHeaderFrame, 81), crPortAlreadyOpen);

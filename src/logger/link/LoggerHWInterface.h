@@ -36,6 +36,7 @@
 #include "logger/link/CommunicationProgress.h"
 #include "logger/link/LoggerCommands.h"
 #include "logger/link/LoggerPort.h"
+#include "logger/link/ReplyArrivals.h"
 #include "logger/records/LoggerAddress.h"
 #include "logger/records/LoggerClock.h"
 #include "logger/records/LoggerHeader.h"
@@ -146,6 +147,9 @@ public:
     static bool DataXORCheck(const TBytes& stream);
     static bool DataXORCheck(const TBytes& stream, std::string& DataChecked,
                              std::string& ReceivedParity, std::string& CalculatedParity);
+    // True when a reply begins or ends with the prompt character: a prompt that
+    // arrived late (or early) may then stand in it for a byte lost on the line.
+    static bool ReplyMayHoldAPrompt(const TBytes& reply);
     // A frame: command, parameters and the parity byte.
     static TBytes MakeFrame(uint8_t command, const TBytes& parameters = {});
 
@@ -335,6 +339,14 @@ private:
     int TalkAttempts(const TBytes& COMOutput, TBytes& COMInput, TBytes& ExtraBytesStream,
                      int ExpectedReturnSize, std::string& ErrorString);
     void DataAvailable(const TBytes& batch);
+    // One read of the port of at most `timeoutMs`: the bytes go to DataAvailable and
+    // their arrival is noted. Returns the number of bytes read.
+    size_t ReadBatch(int timeoutMs);
+    // Empties the receive stream for a new reply.
+    void RestartDataStream();
+    // Whether a reply window that passed parity is taken (see the talk).
+    enum TReplyVerdict { rvAccept, rvLatePrompt, rvConfirm };
+    TReplyVerdict JudgeReplyWindow(size_t start, size_t end);
     void SendBytesSlowly(const TBytes& bytes);
     // Waits for DataReturned; false on a cancel (the request is then cleared).
     bool WaitForReply(int timeOutMs, bool& timedOut);
@@ -382,6 +394,9 @@ private:
     int FXORFailures = 0;
     int FTimeOuts = 0;
     int FQuestionMarksFound = 0;
+    TReplyArrivals FArrivals;
+    // Learnt on this link: the logger follows each reply at once with a prompt.
+    bool FTrailingPrompts = false;
 
     // Packet state.
     int FPacketID = -1;

@@ -68,7 +68,10 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
         }
         const TBytes checked(reply.begin() + found,
                              reply.begin() + std::min(reply.size(), found + replySize));
-        if (checked.size() < replySize || !DataXORCheck(checked)) {
+        // A window found further on was not the one talk checked: it must not
+        // lean on a prompt either.
+        if (checked.size() < replySize || !DataXORCheck(checked) ||
+            (found > 0 && ReplyMayHoldAPrompt(checked))) {
             result = crXORFailed;
             ErrorString += "The data returned by talk failed the XOR parity"
                            "check.\r\n  " + BinToHex(checked) + "\r\n";

@@ -47,7 +47,8 @@ TLoggerHWInterface::TLoggerHWInterface() { ClearPacketData(); }
 TLoggerHWInterface::~TLoggerHWInterface() = default;
 
 void TLoggerHWInterface::Initialize() {
-    FDataStream.clear();
+    RestartDataStream();
+    FTrailingPrompts = false;
     FOutputDataStream.clear();
     FLastDataStream.clear();
     FWaitingToSendData = false;
@@ -103,6 +104,10 @@ bool TLoggerHWInterface::DataXORCheck(const TBytes& stream, std::string& DataChe
     return parity == stream.back();
 }
 
+bool TLoggerHWInterface::ReplyMayHoldAPrompt(const TBytes& reply) {
+    return !reply.empty() && (reply.front() == LoggerPrompt || reply.back() == LoggerPrompt);
+}
+
 TBytes TLoggerHWInterface::MakeFrame(uint8_t command, const TBytes& parameters) {
     TBytes frame;
     frame.reserve(parameters.size() + 2);
@@ -155,6 +160,19 @@ bool TLoggerHWInterface::TakeCancel() {
     return true;
 }
 
+void TLoggerHWInterface::RestartDataStream() {
+    FDataStream.clear();
+    FArrivals.Restart(std::chrono::steady_clock::now());
+}
+
+size_t TLoggerHWInterface::ReadBatch(int timeoutMs) {
+    TBytes batch;
+    const size_t n = FPort->Read(batch, timeoutMs);
+    FArrivals.NoteRead(std::chrono::steady_clock::now(), FDataStream.size(), n);
+    if (n > 0) DataAvailable(batch);
+    return n;
+}
+
 bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
@@ -168,10 +186,8 @@ bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
             Delay(static_cast<int>(std::min<long long>(remaining, WaitSliceMs)));
             continue;
         }
-        TBytes batch;
-        if (FPort->Read(batch, static_cast<int>(std::min<long long>(remaining, WaitSliceMs))) > 0)
-            DataAvailable(batch);
-        else if (FPort->ClosedByPeer())
+        if (ReadBatch(static_cast<int>(std::min<long long>(remaining, WaitSliceMs))) == 0 &&
+            FPort->ClosedByPeer())
             break;
     }
     timedOut = !FDataReturned;
@@ -187,7 +203,7 @@ void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
     if (WaitForStarToSend && FDataToSendSize > 0 && !FWaitingToSendData) {
         FWaitingToSendData = true;
         if (!FDataStream.empty() && FDataStream.back() == LoggerPrompt) {
-            FDataStream.clear();
+            RestartDataStream();
             SendBytesSlowly(FOutputDataStream);
             FWaitingToSendData = false;
             FDataToSendSize = 0;
@@ -217,7 +233,7 @@ void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
                     FCheckForQuestionMark = false;
                 } else {
                     ++FQuestionMarksFound;
-                    FDataStream.clear();
+                    RestartDataStream();
                     FPort->FlushInput();
                     if (WaitForStarToSend)
                         FDataToSendSize = static_cast<int>(FOutputDataStream.size());
@@ -249,7 +265,7 @@ void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
 
     if (FDataStream.size() > MaxDataStreamSize) {
         FLastDataStream = std::move(FDataStream);
-        FDataStream.clear();
+        RestartDataStream();
     }
 }
 
@@ -293,6 +309,7 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
     if (!UsePackets && !FPort) throw std::runtime_error("No port is attached to the logger link.");
 
     bool succeeded = false;
+    std::vector<TBytes> unconfirmed;  // replies that passed parity but may hold a prompt
     while (FXORFailures <= MaxXORRetries && FTimeOuts <= timeOutLimit && !succeeded) {
         COMInput.clear();
         ExtraBytesStream.clear();
@@ -314,7 +331,7 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
             FPort->SetRTS(true);
             FDataReturned = false;
             FLastDataStream = FDataStream;
-            FDataStream.clear();
+            RestartDataStream();
             FDataReturnSize = ExpectedReturnSize;
             FOutputDataStream = COMOutput;
             FDataToSendSize = 0;
@@ -345,6 +362,7 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
                 FTimeOuts = timeOutLimit;  // counted below: no further attempts
             } else {
                 FLastDataStream = FDataStream;
+                RestartDataStream();  // a packet shows nothing of the line's timing
                 FDataStream = packetReply;
             }
         }
@@ -365,6 +383,7 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
         }
         COMInput.assign(FDataStream.begin(), FDataStream.begin() + expected);
         ExtraBytesStream.assign(FDataStream.begin() + expected, FDataStream.end());
+        size_t windowStart = 0;
         bool passed;
         if (ExpectedReturnSize < 2) {
             const size_t n = std::min<size_t>(FDataStream.size(), 8);
@@ -395,8 +414,37 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
                 }
                 COMInput.assign(FDataStream.begin() + k, FDataStream.begin() + k + expected);
                 ExtraBytesStream.assign(FDataStream.begin() + k + expected, FDataStream.end());
+                windowStart = k;
                 passed = check(static_cast<int>(k));
             }
+        }
+        if (passed && ExpectedReturnSize >= 2) {
+            // A reply that lost a byte on the line is completed by the logger's next
+            // prompt (or led by one that was on its way), and its parity then passes
+            // whenever the prompt stands in for the lost byte.
+            const TReplyVerdict verdict = JudgeReplyWindow(windowStart, windowStart + expected);
+            if (verdict == rvLatePrompt) {
+                LogLine("  The reply was completed by a prompt: a byte of it was lost.");
+                ++FXORFailures;
+                continue;
+            }
+            if (verdict == rvConfirm) {
+                if (std::find(unconfirmed.begin(), unconfirmed.end(), COMInput) !=
+                    unconfirmed.end()) {
+                    LogLine("  The reply was confirmed by a second identical answer.");
+                } else {
+                    LogLine("  The reply begins or ends with a prompt character: reading it "
+                            "again to confirm it.");
+                    unconfirmed.push_back(COMInput);
+                    // The first confirmation read is free; answers that keep changing
+                    // count as parity failures, so the talk still ends.
+                    if (unconfirmed.size() > 1) ++FXORFailures;
+                    continue;
+                }
+            }
+            // Bytes the line brought after the reply while it was judged.
+            ExtraBytesStream.assign(FDataStream.begin() + long(windowStart + expected),
+                                    FDataStream.end());
         }
         if (passed) {
             COMInput.insert(COMInput.end(), ExtraBytesStream.begin(), ExtraBytesStream.end());
@@ -433,6 +481,47 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
     return result;
 }
 
+TLoggerHWInterface::TReplyVerdict TLoggerHWInterface::JudgeReplyWindow(size_t start,
+                                                                      size_t end) {
+    // A prompt in the same burst right after the window.
+    auto followedByPrompt = [&] {
+        return FDataStream.size() > end && FDataStream[end] == LoggerPrompt &&
+               FArrivals.CameWithPrevious(end);
+    };
+    const bool head = FDataStream[start] == LoggerPrompt;
+    const bool tail = FDataStream[end - 1] == LoggerPrompt;
+    if (!head && !tail) {
+        // A prompt in the same burst right after a sound reply: this logger sends one
+        // after every reply, so a reply that ends in a prompt with none after it was
+        // completed by that prompt.
+        if (followedByPrompt()) FTrailingPrompts = true;
+        return rvAccept;
+    }
+    if (tail) {
+        if (FArrivals.CameAfterPause(end - 1)) return rvLatePrompt;
+        // Let the burst finish: the logger's own prompt after the reply, if it sends
+        // one, comes within a few byte times.
+        if (!UsePackets && FDataStream.size() <= end) {
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(std::max(20, 4 * ByteTimeMs(FPort)));
+            while (FDataStream.size() <= end && FPort->IsOpen()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now())
+                                      .count();
+                if (left <= 0) break;
+                ReadBatch(static_cast<int>(std::min<long long>(left, WaitSliceMs)));
+            }
+        }
+        const bool followed = followedByPrompt();
+        if (followed && !head) {
+            FTrailingPrompts = true;
+            return rvAccept;
+        }
+        if (!followed && FTrailingPrompts) return rvLatePrompt;
+    }
+    return rvConfirm;
+}
+
 int TLoggerHWInterface::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,
                                 int ExpectedReturnSize) {
     try {
@@ -446,7 +535,7 @@ int TLoggerHWInterface::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int T
             if (opened != poOK) throw std::runtime_error(FPort->LastError());
         }
         FLastDataStream = FDataStream;
-        FDataStream.clear();
+        RestartDataStream();
         FPort->FlushInput();
         FDataReturnSize = ExpectedReturnSize;
         FDataReturned = false;

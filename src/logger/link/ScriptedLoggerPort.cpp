@@ -21,6 +21,8 @@ void TScriptedLoggerPort::FlushInput() {
 bool TScriptedLoggerPort::Write(const uint8_t* data, size_t size) {
     if (!FOpen) return false;
     ++FWriteCalls;
+    // Like the logger, the port prompts only after a full period of silence.
+    FLastPrompt = std::chrono::steady_clock::now();
     FAllWritten.insert(FAllWritten.end(), data, data + size);
     if (FCollecting.empty()) FFrames.emplace_back();
     FCollecting.insert(FCollecting.end(), data, data + size);
