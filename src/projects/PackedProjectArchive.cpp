@@ -13,7 +13,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -125,10 +124,11 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
     std::sort(files.begin(), files.end());
     std::sort(emptyFolders.begin(), emptyFolders.end());
 
-    // The temporary name ends in ".ppf", so a project packed into its own folder
-    // never packs it.
+    // A new name beside the archive; it ends in ".ppf", so a temporary left by an
+    // interrupted pack is never packed with a project.
     fs::path temp;
-    const int fd = CreateUniqueFile(folder, "." + archiveFile.stem().string() + "-", ".ppf", temp);
+    const int fd =
+        CreateUniqueFile(folder, "." + archiveFile.stem().string().substr(0, 64) + "-", ".ppf", temp);
     ::fchmod(fd, ReplacementMode(archiveFile));
     auto removeTemp = [&] {
         std::error_code ignored;
