@@ -1,13 +1,18 @@
 #include "projects/PackedProjectArchive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
-#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -42,6 +47,54 @@ TZipPtr OpenForReading(const fs::path& archiveFile) {
     return TZipPtr(za);
 }
 
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The mode of a new file that replaces `replaced`: that file's mode when it
+// exists, else the usual mode of a new file.
+mode_t ReplacementMode(const fs::path& replaced) {
+    struct stat st {};
+    if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+// Creates a new empty file in `folder` named `prefix` + six random characters +
+// `suffix`; the name cannot be that of a file that existed. Returns its open
+// descriptor and its path; throws std::runtime_error.
+int CreateUniqueFile(const fs::path& folder, const std::string& prefix, const std::string& suffix,
+                     fs::path& created) {
+    std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        throw std::runtime_error("A temporary file could not be created in " + folder.string() +
+                                 ": " + std::strerror(errno));
+    created = pattern;
+    return fd;
+}
+
+// Writes all of `data` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A size for messages: bytes below one megabyte, whole megabytes (rounded up) above.
+std::string SizeText(uint64_t bytes) {
+    if (bytes < (uint64_t(1) << 20)) return std::to_string(bytes) + " bytes";
+    return std::to_string((bytes >> 20) + ((bytes & ((1 << 20) - 1)) ? 1 : 0)) + " MB";
+}
+
 }  // namespace
 
 void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile) {
@@ -49,8 +102,6 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
     if (!fs::is_directory(projectFolder, ec))
         throw std::runtime_error("The directory " + projectFolder.string() + " does not exist");
     const fs::path folder = archiveFile.has_parent_path() ? archiveFile.parent_path() : ".";
-    const fs::path temp = folder / "temp.zip";
-    const fs::path tempAbs = fs::weakly_canonical(temp, ec);
 
     // Gather the entries first (sorted, so the same tree gives the same archive).
     std::vector<std::pair<std::string, fs::path>> files;
@@ -64,7 +115,6 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
             if (fs::is_empty(p, ec2)) emptyFolders.push_back(EntryName(rel) + "/");
         } else if (it->is_regular_file(ec2)) {
             if (EndsText(".ppf", p.filename().string())) continue;
-            if (fs::weakly_canonical(p, ec2) == tempAbs) continue;
             files.emplace_back(EntryName(rel), p);
         }
     }
@@ -74,45 +124,60 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
     std::sort(files.begin(), files.end());
     std::sort(emptyFolders.begin(), emptyFolders.end());
 
-    int code = 0;
-    zip_t* za = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za)
-        throw std::runtime_error("The archive " + temp.string() +
-                                 " could not be created: " + OpenError(code));
-    auto fail = [&](const std::string& what) {
-        const std::string message = what + ": " + ZipError(za);
-        zip_discard(za);
-        fs::remove(temp, ec);
-        throw std::runtime_error(message);
+    // A new name beside the archive; it ends in ".ppf", so a temporary left by an
+    // interrupted pack is never packed with a project.
+    fs::path temp;
+    const int fd =
+        CreateUniqueFile(folder, "." + archiveFile.stem().string().substr(0, 64) + "-", ".ppf", temp);
+    ::fchmod(fd, ReplacementMode(archiveFile));
+    auto removeTemp = [&] {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
     };
-    for (const auto& [name, path] : files) {
-        zip_source_t* src = zip_source_file(za, path.c_str(), 0, -1);
-        if (!src) fail("The file " + path.string() + " could not be added");
-        if (zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(src);
-            fail("The file " + path.string() + " could not be added");
-        }
-    }
-    for (const std::string& name : emptyFolders)
-        if (zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-            fail("The folder " + name + " could not be added");
-    if (zip_close(za) < 0) {
-        const std::string message =
-            "The archive " + temp.string() + " could not be written: " + ZipError(za);
-        zip_discard(za);
-        fs::remove(temp, ec);
-        throw std::runtime_error(message);
-    }
     if (files.empty() && emptyFolders.empty()) {
         // libzip writes no file for an archive without entries: write the empty
         // archive's end record ourselves so the result is a valid zip file.
         static const char kEmptyZip[22] = {'P', 'K', 5, 6};
-        WriteFileAtomic(temp, std::string_view(kEmptyZip, sizeof kEmptyZip));
+        const bool written = WriteAll(fd, kEmptyZip, sizeof kEmptyZip) && ::fsync(fd) == 0;
+        const std::string error = written ? "" : std::strerror(errno);
+        if (::close(fd) != 0 || !written) {
+            removeTemp();
+            throw std::runtime_error("The archive " + archiveFile.string() +
+                                     " could not be written: " + error);
+        }
+    } else {
+        ::close(fd);
+        int code = 0;
+        zip_t* za = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!za) {
+            removeTemp();
+            throw std::runtime_error("The archive " + archiveFile.string() +
+                                     " could not be created: " + OpenError(code));
+        }
+        auto fail = [&](const std::string& what) {
+            const std::string message = what + ": " + ZipError(za);
+            zip_discard(za);
+            removeTemp();
+            throw std::runtime_error(message);
+        };
+        for (const auto& [name, path] : files) {
+            zip_source_t* src = zip_source_file(za, path.c_str(), 0, -1);
+            if (!src) fail("The file " + path.string() + " could not be added");
+            if (zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+                zip_source_free(src);
+                fail("The file " + path.string() + " could not be added");
+            }
+        }
+        for (const std::string& name : emptyFolders)
+            if (zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                fail("The folder " + name + " could not be added");
+        if (zip_close(za) < 0) fail("The archive " + archiveFile.string() + " could not be written");
     }
     fs::rename(temp, archiveFile, ec);
     if (ec) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("The archive could not be renamed to " + archiveFile.string());
+        removeTemp();
+        throw std::runtime_error("The archive could not be renamed to " + archiveFile.string() +
+                                 ": " + ec.message());
     }
 }
 
@@ -120,7 +185,7 @@ bool SafeEntryPath(const std::string& entryName, fs::path& relative) {
     relative.clear();
     std::string name = entryName;
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name.front() == '/') return false;
+    if (name.empty() || name.front() == '/' || HasControlCharacter(name)) return false;
     if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
     size_t start = 0;
     while (start <= name.size()) {
@@ -145,69 +210,188 @@ std::vector<std::string> PackedProjectEntries(const fs::path& archiveFile) {
     return names;
 }
 
-std::vector<fs::path> ExtractPackedProject(const fs::path& archiveFile, const fs::path& folder) {
+namespace {
+
+// Files being unpacked: each entry is written to a temporary file beside its
+// target, and Commit renames them all into place once every entry is complete.
+// Anything not committed is removed again, with the folders made for it.
+class TUnpackStaging {
+public:
+    TUnpackStaging() = default;
+    TUnpackStaging(const TUnpackStaging&) = delete;
+    TUnpackStaging& operator=(const TUnpackStaging&) = delete;
+    ~TUnpackStaging() {
+        std::error_code ec;
+        for (const auto& file : FFiles)
+            if (!file.Committed) fs::remove(file.Temp, ec);
+        if (FCommitted) return;
+        for (auto it = FCreatedFolders.rbegin(); it != FCreatedFolders.rend(); ++it)
+            fs::remove(*it, ec);  // only empty folders go
+    }
+
+    // Creates `folder` and its missing parents, remembering the ones it made.
+    void MakeFolders(const fs::path& folder) {
+        std::vector<fs::path> missing;
+        std::error_code ec;
+        for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, ec) && ec)
+                throw std::runtime_error("The folder " + it->string() +
+                                         " could not be created: " + ec.message());
+            FCreatedFolders.push_back(*it);
+        }
+        if (!fs::is_directory(folder, ec))
+            throw std::runtime_error("The folder " + folder.string() +
+                                     " could not be created: a file of that name is in the way");
+    }
+
+    // A new temporary file for `target` (in the same folder); returns its descriptor.
+    int Add(const fs::path& target) {
+        fs::path temp;
+        const int fd = CreateUniqueFile(target.parent_path(), ".unpack-", "", temp);
+        ::fchmod(fd, ReplacementMode(target));
+        FFiles.push_back({temp, target, false});
+        return fd;
+    }
+    const fs::path& LastTemp() const { return FFiles.back().Temp; }
+
+    // Renames every file into place. A file entry whose target is a folder stops
+    // the commit before anything is renamed.
+    std::vector<fs::path> Commit() {
+        std::error_code ec;
+        for (const auto& file : FFiles)
+            if (fs::is_directory(fs::symlink_status(file.Target, ec)))
+                throw std::runtime_error("The entry " + file.Target.string() +
+                                         " would replace a folder of that name");
+        std::vector<fs::path> written;
+        for (auto& file : FFiles) {
+            fs::rename(file.Temp, file.Target, ec);
+            if (ec)
+                throw std::runtime_error("The file " + file.Target.string() +
+                                         " could not be written: " + ec.message());
+            file.Committed = true;
+            written.push_back(file.Target);
+        }
+        FCommitted = true;
+        return written;
+    }
+
+private:
+    struct TFile {
+        fs::path Temp, Target;
+        bool Committed;
+    };
+    std::vector<TFile> FFiles;
+    std::vector<fs::path> FCreatedFolders;
+    bool FCommitted = false;
+};
+
+}  // namespace
+
+std::vector<fs::path> ExtractPackedProject(const fs::path& archiveFile, const fs::path& folder,
+                                           uint64_t maxUnpackedBytes,
+                                           const std::string& limitSetting) {
     TZipPtr za = OpenForReading(archiveFile);
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    const std::string nothing = ". Nothing was extracted.";
+    const std::string archive = "The packed project " + archiveFile.string();
 
-    // Every name is checked before anything is written.
+    // Every name and size is checked before anything is written.
     struct TEntry {
         zip_uint64_t Index;
         fs::path Relative;
         bool IsFolder;
+        uint64_t Size;  // as declared
     };
     std::vector<TEntry> entries;
+    uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_GUESS);
         const std::string name = raw ? raw : "";
         fs::path rel;
         if (!SafeEntryPath(name, rel)) {
             if (name.empty() || name == "/" || name == "./") continue;
-            throw std::runtime_error("The packed project " + archiveFile.string() +
-                                     " holds the entry \"" + name +
+            if (HasControlCharacter(name))
+                throw std::runtime_error(archive + " holds the entry \"" + PrintableText(name) +
+                                         "\", whose name has control characters" + nothing);
+            throw std::runtime_error(archive + " holds the entry \"" + name +
                                      "\", which would be written outside " + folder.string() +
-                                     ". Nothing was extracted.");
+                                     nothing);
         }
         const bool isFolder = name.back() == '/' || name.back() == '\\';
-        entries.push_back({static_cast<zip_uint64_t>(i), rel, isFolder});
+        zip_stat_t st;
+        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            throw std::runtime_error(archive + " is damaged: the entry " + name +
+                                     " has no size" + nothing);
+        const uint64_t size = isFolder ? 0 : st.size;
+        total = size > std::numeric_limits<uint64_t>::max() - total
+                    ? std::numeric_limits<uint64_t>::max()
+                    : total + size;
+        entries.push_back({static_cast<zip_uint64_t>(i), rel, isFolder, size});
     }
+    if (total > maxUnpackedBytes)
+        throw std::runtime_error(archive + " would take " + SizeText(total) +
+                                 " when unpacked, more than the " + SizeText(maxUnpackedBytes) +
+                                 " allowed" + (limitSetting.empty() ? "" : " (" + limitSetting + ")") +
+                                 nothing);
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    if (!ec && total > space.available)
+        throw std::runtime_error(archive + " would take " + SizeText(total) +
+                                 " when unpacked, but only " + SizeText(space.available) +
+                                 " are free in " + folder.string() + nothing);
 
-    std::vector<fs::path> written;
+    TUnpackStaging staging;
     for (const TEntry& e : entries) {
         const fs::path target = folder / e.Relative;
-        std::error_code ec;
+        const std::string entry = "The entry " + e.Relative.generic_string() + " of " +
+                                  archiveFile.string();
         if (e.IsFolder) {
-            fs::create_directories(target, ec);
-            if (ec)
-                throw std::runtime_error("The folder " + target.string() +
-                                         " could not be created: " + ec.message());
+            staging.MakeFolders(target);
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec)
-            throw std::runtime_error("The folder " + target.parent_path().string() +
-                                     " could not be created: " + ec.message());
+        staging.MakeFolders(target.parent_path());
+        const int fd = staging.Add(target);
         zip_file_t* zf = zip_fopen_index(za.get(), e.Index, 0);
-        if (!zf)
-            throw std::runtime_error("The entry " + e.Relative.generic_string() +
-                                     " could not be read: " + ZipError(za.get()));
-        std::string data;
+        if (!zf) {
+            ::close(fd);
+            throw std::runtime_error(entry + " could not be read: " + ZipError(za.get()) + nothing);
+        }
+        // Streamed in chunks; an entry may not inflate beyond the size it declares.
         char buffer[65536];
+        uint64_t inflated = 0;
         zip_int64_t got;
-        while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0)
-            data.append(buffer, static_cast<size_t>(got));
-        const bool failed = got < 0;
-        const std::string error = failed ? zip_file_strerror(zf) : "";
+        std::string error;
+        while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+            inflated += static_cast<uint64_t>(got);
+            if (inflated > e.Size) {
+                error = " inflates beyond the " + SizeText(e.Size) + " it declared";
+                break;
+            }
+            if (!WriteAll(fd, buffer, static_cast<size_t>(got))) {
+                error = " could not be written to " + staging.LastTemp().string() + ": " +
+                        std::strerror(errno);
+                break;
+            }
+        }
+        if (error.empty() && got < 0) error = " is damaged: " + std::string(zip_file_strerror(zf));
         zip_fclose(zf);
-        if (failed)
-            throw std::runtime_error("The entry " + e.Relative.generic_string() +
-                                     " is damaged: " + error);
-        WriteFileAtomic(target, data);
+        if (error.empty() && (::fsync(fd) != 0))
+            error = " could not be written to " + staging.LastTemp().string() + ": " +
+                    std::strerror(errno);
+        if (::close(fd) != 0 && error.empty())
+            error = " could not be written to " + staging.LastTemp().string() + ": " +
+                    std::strerror(errno);
+        if (!error.empty()) throw std::runtime_error(entry + error + nothing);
         zip_stat_t st;
         if (zip_stat_index(za.get(), e.Index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
             const auto sys = std::chrono::system_clock::from_time_t(st.mtime);
-            fs::last_write_time(target, std::chrono::file_clock::from_sys(sys), ec);
+            fs::last_write_time(staging.LastTemp(), std::chrono::file_clock::from_sys(sys), ec);
         }
-        written.push_back(target);
     }
-    return written;
+    return staging.Commit();
 }

@@ -280,6 +280,10 @@ TLoadProjectResult TProjectManager::LoadProject(TVestrelProject& project) {
 
 bool TProjectManager::CreateNewProject(const std::string& projectName,
                                        const std::string& projectPath) {
+    if (const std::string refusal = ProjectNameRefusal(projectName); !refusal.empty()) {
+        Error(refusal);
+        return false;
+    }
     const fs::path folder = PathFromStored(projectPath);
     std::error_code ec;
     if (!IsDirectory(folder)) {

@@ -5,6 +5,8 @@
 #include "util/IniFile.h"
 #include "util/StringUtils.h"
 
+#include <stdexcept>
+
 const char* const CurrentActiveProjectSection = "Current Active Project";
 const char* const ProjectsIniErrorText = "There is an error in projects.ini";
 
@@ -73,8 +75,28 @@ std::vector<TRegisteredProject> ReadRegisteredProjects(const fs::path& projectsI
     return projects;
 }
 
+std::string ProjectNameRefusal(const std::string& name) {
+    const char* reason = nullptr;
+    if (name.empty())
+        reason = "it is empty";
+    else if (name == "." || name == "..")
+        reason = "it names a folder above or the folder itself";
+    else if (name.find_first_of("/\\") != std::string::npos)
+        reason = "it holds a path separator";
+    else if (HasControlCharacter(name))
+        reason = "it holds a control character";
+    if (!reason) return {};
+    return "\"" + PrintableText(name) + "\" cannot be a project name: " + reason +
+           " (a project name is one folder name)";
+}
+
 void RegisterProject(const fs::path& projectsIni, const std::string& name,
                      const std::string& path) {
+    if (const std::string refusal = ProjectNameRefusal(name); !refusal.empty())
+        throw std::runtime_error(refusal);
+    if (path.find_first_of("\r\n") != std::string::npos)
+        throw std::runtime_error("The folder \"" + PrintableText(path) +
+                                 "\" cannot be registered: its name holds a line break");
     TIniFile ini = OpenIni(projectsIni);
     ini.WriteString(name, "Name", name);
     ini.WriteString(name, "Path", path);

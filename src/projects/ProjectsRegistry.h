@@ -38,10 +38,16 @@ struct TProjectsBootstrap {
 // std::runtime_error when a new projects.ini cannot be written.
 TProjectsBootstrap BootstrapProjectsIni(const TProjectEnvironment& env);
 
+// Why `name` cannot name a project, or empty when it can. A project name is one
+// folder name (it also names the settings file and the projects.ini section): not
+// empty, not "." or "..", without "/", "\\" or control characters.
+std::string ProjectNameRefusal(const std::string& name);
+
 // Registered projects in section order; a missing key reads as
 // "There is an error in projects.ini". Empty when the file does not exist.
 std::vector<TRegisteredProject> ReadRegisteredProjects(const fs::path& projectsIni);
-// Adds or replaces the project's section. Throws std::runtime_error.
+// Adds or replaces the project's section. Throws std::runtime_error, also for a
+// name that ProjectNameRefusal refuses and a path with a line break.
 void RegisterProject(const fs::path& projectsIni, const std::string& name,
                      const std::string& path);
 // Erases a project's section (its folder is not touched). Throws std::runtime_error.

@@ -2,6 +2,7 @@
 
 #include "projects/PackedProjectArchive.h"
 #include "util/FileUtils.h"
+#include "util/IniFile.h"
 #include "util/StringUtils.h"
 
 #include <algorithm>
@@ -87,13 +88,33 @@ std::string ReplaceLastFolderComponent(const std::string& folderText, const std:
     return folderText.substr(0, sep + 1) + name;
 }
 
+const char* const MaxUnpackedSetting =
+    "\"Max Unpacked MB\" of [Packed Projects] in registry.ini";
+
+uint64_t MaxUnpackedBytes(const TProjectEnvironment& env) {
+    const TIniFile ini((env.ProgramFolder / "registry.ini").string());
+    const int64_t megabytes = ini.ReadInt64("Packed Projects", "Max Unpacked MB", 0);
+    if (megabytes <= 0 || megabytes > (int64_t(1) << 40)) return DefaultMaxUnpackedBytes;
+    return static_cast<uint64_t>(megabytes) << 20;
+}
+
 TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedProjectFile,
                             const std::string& projectName, const std::string& projectFolder) {
     TUnpackResult result;
     const TProjectEnvironment& env = manager.Environment();
     const TProjectHooks& hooks = manager.Hooks();
+    if (const std::string refusal = ProjectNameRefusal(projectName); !refusal.empty()) {
+        Report(hooks, refusal);
+        return result;
+    }
+    if (projectFolder.find_first_of("\r\n") != std::string::npos) {
+        Report(hooks, "The folder \"" + PrintableText(projectFolder) +
+                          "\" cannot hold a project: its name holds a line break");
+        return result;
+    }
     const fs::path folder = PathFromStored(projectFolder);
     std::error_code ec;
+    bool madeFolder = false;
     if (!fs::is_directory(folder, ec)) {
         if (!hooks.Confirm || !hooks.Confirm("The directory " + projectFolder +
                                              " does not exist would you like to create it?")) {
@@ -105,9 +126,17 @@ TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedP
             Report(hooks, "There was an error trying to create " + projectFolder);
             return result;
         }
+        madeFolder = true;
     }
     try {
-        ExtractPackedProject(PathFromStored(packedProjectFile), folder);
+        ExtractPackedProject(PathFromStored(packedProjectFile), folder, MaxUnpackedBytes(env),
+                             MaxUnpackedSetting);
+    } catch (const std::exception& e) {
+        if (madeFolder) fs::remove(folder, ec);  // only when it is still empty
+        Report(hooks, e.what());
+        return result;
+    }
+    try {
         if (fs::exists(folder / "RegValues.txt", ec)) {
             const fs::path settings = folder / (projectName + ".ini");
             if (!fs::exists(settings, ec)) WriteFileAtomic(settings, std::string_view());

@@ -2,6 +2,7 @@
 // Packing the active (or a listed) project into a ".ppf" file and unpacking one
 // into a new folder that becomes the active project.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,6 +52,13 @@ struct TPackedProjectFile {
 std::vector<TPackedProjectFile> ListPackedProjects(const TProjectEnvironment& env,
                                                    const fs::path& folder);
 
+// The most a packed project may take once unpacked: "Max Unpacked MB" of the
+// section [Packed Projects] in "registry.ini" of the program folder, in megabytes;
+// DefaultMaxUnpackedBytes (4096 MB) when the file, the key or a positive number
+// is missing.
+uint64_t MaxUnpackedBytes(const TProjectEnvironment& env);
+extern const char* const MaxUnpackedSetting;  // names the setting in messages
+
 struct TUnpackResult {
     bool Done = false;
     bool Cancelled = false;          // the user declined to create the folder
@@ -58,10 +66,13 @@ struct TUnpackResult {
     TActivationResult Activation;
 };
 
-// "Ok" of the unpack window: creates the folder (one level, after confirmation),
-// extracts the archive (refusing it whole when an entry would land outside the
-// folder), creates an empty settings file for archives of older versions,
-// registers the project, activates it and copies the sample sensor 2.5VOLT.sen.
-// Failures are reported through DisplayError.
+// "Ok" of the unpack window: refuses a name that is not one folder name
+// (ProjectNameRefusal) and a folder with a line break, creates the folder (one
+// level, after confirmation), extracts the archive (refusing it whole when an
+// entry would land outside the folder, or it would unpack to more than
+// MaxUnpackedBytes or the free space), creates an empty settings file for
+// archives of older versions, registers the project, activates it and copies the
+// sample sensor 2.5VOLT.sen. Failures are reported through DisplayError; a folder
+// made here is removed again when nothing could be extracted into it.
 TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedProjectFile,
                             const std::string& projectName, const std::string& projectFolder);

@@ -251,9 +251,21 @@ int TIniFile::ReadIntegerChecked(std::string_view section, std::string_view key,
     return result;
 }
 
+namespace {
+// The text as one line: every CR and LF becomes a space. No copy when there is none.
+std::string_view OneLine(std::string_view text, std::string& buffer) {
+    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
+    buffer.assign(text);
+    for (char& c : buffer)
+        if (c == '\r' || c == '\n') c = ' ';
+    return buffer;
+}
+}  // namespace
+
 void TIniFile::WriteString(std::string_view section, std::string_view key,
                            std::string_view value) {
-    FImpl->Get(section).Set(key, value);
+    std::string sectionLine, keyLine, valueLine;
+    FImpl->Get(OneLine(section, sectionLine)).Set(OneLine(key, keyLine), OneLine(value, valueLine));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {

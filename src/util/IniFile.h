@@ -6,6 +6,9 @@
 //
 // Writing produces each section as "[Name]", its "Key=Value" lines and one empty
 // line, with CR LF line ends. UpdateFile writes to a temporary file and renames it.
+// A CR or LF in a section name, key or value written is stored as a space, so
+// nothing written can start a line (or a section) of its own; text without them
+// is written exactly as given.
 
 #include <cstdint>
 #include <memory>

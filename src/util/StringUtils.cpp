@@ -164,3 +164,36 @@ std::string Utf8ToLatin1(std::string_view utf8) {
     }
     return out;
 }
+
+namespace {
+bool IsControl(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F;
+}
+}  // namespace
+
+bool HasControlCharacter(std::string_view s) {
+    for (char c : s)
+        if (IsControl(c)) return true;
+    return false;
+}
+
+std::string PrintableText(std::string_view s) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (ch == '\t')
+            out += "\\t";
+        else if (IsControl(ch))
+            out += std::string("\\x") + hex[static_cast<unsigned char>(ch) >> 4] +
+                   hex[static_cast<unsigned char>(ch) & 15];
+        else
+            out += ch;
+    }
+    return out;
+}

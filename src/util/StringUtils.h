@@ -21,6 +21,12 @@ std::string StringReplaceAll(std::string_view s, std::string_view from, std::str
 std::string PadLeft(std::string_view s, size_t width, char fill = ' ');
 std::string PadRight(std::string_view s, size_t width, char fill = ' ');
 
+// Control characters are the bytes below the space and DEL.
+bool HasControlCharacter(std::string_view s);
+// The text with each control character shown as an escape ("\\n", "\\r", "\\t",
+// "\\x07"), for messages that must stay on one line.
+std::string PrintableText(std::string_view s);
+
 // Lines split at CR LF, LF or a lone CR; a final line break adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
 // Each line followed by `eol` (the last one too), like a string list's text.

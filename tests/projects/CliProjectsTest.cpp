@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "ScratchFolder.h"
+#include "ZipFixtures.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 
@@ -33,6 +36,25 @@ TRun Cli(const std::string& args, const TScratchFolder& dir, const std::string& 
 }
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The environment of an unpack: its own program folder and home.
+std::string HomeEnv(const TScratchFolder& dir) {
+    return "ORVANE_HOME=" + Q(dir / "home") + " HOME=" + Q(dir.Path()) + " TMPDIR=" + Q(dir.Path());
+}
+
+// Names of every file and folder under `root`, relative.
+std::vector<std::string> Listing(const fs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        names.push_back(e.path().lexically_relative(root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ExpectOneLine(const std::string& err, const std::string& what) {
+    EXPECT_FALSE(err.empty()) << what;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << what << ": " << err;
+}
 
 }  // namespace
 
@@ -101,4 +123,118 @@ TEST_F(CliProjects, PackThenUnpackRegistersAndActivates) {
     r = Cli("project pack " + Q(dir / "Missing") + " --out " + Q(dir / "m.ppf"), dir);
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find("does not exist"), std::string::npos) << r.Err;
+}
+
+TEST_F(CliProjects, PackLeavesOtherFilesOfTheOutputFolderAlone) {
+    TScratchFolder dir;
+    dir.Write("Creek/Creek.ini", "[Direct Communications]\r\nBaud Rate=9600\r\n");
+    dir.Write("Creek/temp.zip", "a file of the project");
+    dir.Write("out/temp.zip", "a file of the user");
+    fs::create_directories(dir / "out/folder.ppf");
+
+    TRun r = Cli("project pack " + Q(dir / "Creek") + " --out " + Q(dir / "out/Creek.ppf"), dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFileText(dir / "out/temp.zip"), "a file of the user");
+    EXPECT_EQ(Listing(dir / "out"), (std::vector<std::string>{"Creek.ppf", "folder.ppf", "temp.zip"}));
+
+    // Packed into its own folder: the project's own temp.zip stays and is packed.
+    r = Cli("project pack " + Q(dir / "Creek") + " --out " + Q(dir / "Creek/Creek.ppf"), dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFileText(dir / "Creek/temp.zip"), "a file of the project");
+    EXPECT_EQ(Listing(dir / "Creek"), (std::vector<std::string>{"Creek.ini", "Creek.ppf", "temp.zip"}));
+    fs::create_directories(dir / "copy");
+    r = Cli("project unpack " + Q(dir / "Creek/Creek.ppf") + " --into " + Q(dir / "copy"), dir,
+            HomeEnv(dir));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFileText(dir / "copy/temp.zip"), "a file of the project");
+
+    // A failed pack (the chosen name is a folder) leaves no temporary behind.
+    r = Cli("project pack " + Q(dir / "Creek") + " --out " + Q(dir / "out/folder.ppf"), dir);
+    EXPECT_NE(r.Status, 0);
+    ExpectOneLine(r.Err, "pack onto a folder");
+    EXPECT_EQ(Listing(dir / "out"), (std::vector<std::string>{"Creek.ppf", "folder.ppf", "temp.zip"}));
+}
+
+TEST_F(CliProjects, UnpackRefusesNamesThatAreNotOneFolderName) {
+    TScratchFolder dir;
+    dir.Write("Creek/Creek.ini", "[Direct Communications]\r\nBaud Rate=9600\r\n");
+    ASSERT_EQ(Cli("project pack " + Q(dir / "Creek") + " --out " + Q(dir / "Creek.ppf"), dir).Status, 0);
+    const std::string env = HomeEnv(dir);
+    fs::create_directories(dir / "a/b");
+    TRun r = Cli("project unpack " + Q(dir / "Creek.ppf") + " --into " + Q(dir / "a/b/Good"), dir, env);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string registry = ReadFileText(dir / "home/projects.ini");
+
+    const std::string absolute = (dir / "a/abs-escaped").string();
+    struct Case {
+        std::string Name;  // "--name" argument, or the archive's file name when Archive is set
+        bool Archive = false;
+    };
+    const Case cases[] = {
+        {"../../escaped"}, {"../escaped"}, {absolute}, {"sub/escaped"}, {"sub\\escaped"},
+        {".."}, {"."}, {""}, {"x\n[Evil]\nPath=/tmp"}, {"x\r[Evil]"}, {"tab\there"},
+        {std::string("bell\x07")}, {"Bad\n[Evil]", true},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        if (c.Archive) {
+            const fs::path copy = dir / (c.Name + ".ppf");
+            fs::copy_file(dir / "Creek.ppf", copy);
+            args = "project unpack " + Q(copy) + " --into " + Q(dir / "a/b/Into");
+        } else {
+            args = "project unpack " + Q(dir / "Creek.ppf") + " --into " + Q(dir / "a/b/Into") +
+                   " --name " + Q(c.Name);
+        }
+        r = Cli(args, dir, env);
+        EXPECT_NE(r.Status, 0) << c.Name;
+        ExpectOneLine(r.Err, c.Name);
+        EXPECT_EQ(ReadFileText(dir / "home/projects.ini"), registry) << c.Name;
+        EXPECT_FALSE(fs::exists(absolute + ".ini")) << c.Name;
+        EXPECT_FALSE(fs::exists(absolute)) << c.Name;
+        EXPECT_FALSE(fs::exists(dir / "a/b/Into")) << c.Name;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find("escaped"), std::string::npos)
+                << c.Name << ": " << e.path();
+        if (c.Archive) fs::remove(dir / (c.Name + ".ppf"));
+    }
+
+    // A folder whose name holds a line break cannot be registered either.
+    r = Cli("project unpack " + Q(dir / "Creek.ppf") + " --into " + Q(dir / "In\n[Evil]") +
+                " --name Fine", dir, env);
+    EXPECT_NE(r.Status, 0);
+    ExpectOneLine(r.Err, "folder with a line break");
+    EXPECT_FALSE(TIniFile((dir / "home/projects.ini").string()).SectionExists("Evil"));
+    EXPECT_FALSE(TIniFile((dir / "home/projects.ini").string()).SectionExists("Fine"));
+}
+
+TEST_F(CliProjects, UnpackRefusesArchivesThatInflateTooFar) {
+    TScratchFolder dir;
+    const std::string zeros(8 << 20, '\0');  // deflates to a few kilobytes
+    MakeZip(dir / "Bomb.ppf", {{"Bomb.ini", ""}, {"RAW/zeros.raw", zeros}});
+    const std::string env = HomeEnv(dir);
+
+    // Over the limit of the program folder's settings: refused before anything is written.
+    dir.Write("home/registry.ini", "[Packed Projects]\r\nMax Unpacked MB=4\r\n");
+    TRun r = Cli("project unpack " + Q(dir / "Bomb.ppf") + " --into " + Q(dir / "Bomb"), dir, env);
+    EXPECT_NE(r.Status, 0);
+    ExpectOneLine(r.Err, "bomb");
+    EXPECT_NE(r.Err.find("Max Unpacked MB"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir / "Bomb"));
+    EXPECT_FALSE(TIniFile((dir / "home/projects.ini").string()).SectionExists("Bomb"));
+
+    // Under the default limit the same archive unpacks.
+    fs::remove(dir / "home/registry.ini");
+    r = Cli("project unpack " + Q(dir / "Bomb.ppf") + " --into " + Q(dir / "Bomb"), dir, env);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(fs::file_size(dir / "Bomb/RAW/zeros.raw"), zeros.size());
+
+    // An entry that inflates beyond the size it declares is stopped there, and
+    // the entries before it are not left behind.
+    MakeZip(dir / "Liar.ppf", {{"Liar.ini", ""}, {"RAW/zeros.raw", zeros}});
+    PatchDeclaredSize(dir / "Liar.ppf", "RAW/zeros.raw", 1000);
+    r = Cli("project unpack " + Q(dir / "Liar.ppf") + " --into " + Q(dir / "Liar"), dir, env);
+    EXPECT_NE(r.Status, 0);
+    ExpectOneLine(r.Err, "liar");
+    EXPECT_NE(r.Err.find("declared"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir / "Liar"));
 }

@@ -2,12 +2,14 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <random>
 
 #include "projects/PackedProjectArchive.h"
 #include "projects/UnpackProjectUnit.h"
 #include "ScratchFolder.h"
+#include "ZipFixtures.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 
@@ -145,6 +147,8 @@ TEST(PackedProject, EntryNames) {
         {"a/", "a"},             {"..", nullptr},         {"a/../../b", nullptr},
         {"a/..", nullptr},       {"/abs", nullptr},       {"\\abs", nullptr},
         {"c:rel", nullptr},      {"", nullptr},           {"a..b/c", "a..b/c"},
+        {"a\nb", nullptr},       {"SITE/x\r", nullptr},   {"tab\tx", nullptr},
+        {"del\x7f", nullptr},    {"caf\xc3\xa9", "caf\xc3\xa9"},
     };
     for (const Case& c : cases) {
         fs::path rel;
@@ -288,4 +292,171 @@ TEST(PackedProject, UnpackIntoAFolderThatCannotBeMade) {
     EXPECT_FALSE(r.Done);
     EXPECT_FALSE(fs::exists(env.ProjectsIniPath()));
     EXPECT_TRUE(fs::is_empty(dir / "H"));
+}
+
+TEST(PackedProject, UnpackedSizeIsLimitedBeforeAnythingIsWritten) {
+    TScratchFolder dir;
+    const fs::path archive = dir / "Big.ppf";
+    MakeZip(archive, {{"Big.ini", "x"}, {"RAW/zeros.raw", std::string(1 << 20, '\0')},
+                      {"RAW/b.raw", std::string(999, '\0')}});
+    const uint64_t total = (1 << 20) + 1000;
+    dir.Write("into/keep.txt", "old");
+    struct Case {
+        uint64_t Limit;
+        bool Extracted;
+    };
+    for (const Case& c : {Case{total - 1, false}, Case{1000, false}, Case{total, true}}) {
+        try {
+            ExtractPackedProject(archive, dir / "into", c.Limit, "\"Max Unpacked MB\" somewhere");
+            EXPECT_TRUE(c.Extracted) << c.Limit;
+            EXPECT_EQ(fs::file_size(dir / "into/RAW/zeros.raw"), 1u << 20);
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.Extracted) << c.Limit << ": " << e.what();
+            const std::string m = e.what();
+            EXPECT_NE(m.find("\"Max Unpacked MB\" somewhere"), std::string::npos) << m;
+            EXPECT_NE(m.find("Nothing was extracted"), std::string::npos) << m;
+            EXPECT_EQ(Tree(dir / "into"), (std::map<std::string, std::string>{{"keep.txt", "old"}}));
+        }
+    }
+
+    // Sizes beyond the free space of the file system are refused whatever the limit.
+    const uint64_t available = fs::space(dir.Path()).available;
+    const uint64_t count = available / 0xFFFFFFFEu + 2;
+    if (count > 5000) GTEST_SKIP() << "too much free space to declare";
+    std::vector<TZipFixtureEntry> entries;
+    for (uint64_t i = 0; i < count; ++i) entries.push_back({"f" + std::to_string(i), "tiny"});
+    const fs::path huge = dir / "Huge.ppf";
+    MakeZip(huge, entries);
+    for (const auto& e : entries) PatchDeclaredSize(huge, e.Name, 0xFFFFFFFEu);
+    fs::create_directories(dir / "huge");
+    try {
+        ExtractPackedProject(huge, dir / "huge", std::numeric_limits<uint64_t>::max());
+        ADD_FAILURE() << "an archive larger than the free space was extracted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("are free in"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "huge"));
+}
+
+TEST(PackedProject, AnEntryThatInflatesBeyondItsSizeUndoesTheWholeUnpack) {
+    TScratchFolder dir;
+    const fs::path archive = dir / "Liar.ppf";
+    MakeZip(archive, {{"keep.txt", "new"}, {"SITE/new.lsf", "site"},
+                      {"RAW/zeros.raw", std::string(4 << 20, '\0')}, {"TXT/after.prn", "after"}});
+    PatchDeclaredSize(archive, "RAW/zeros.raw", 1000);
+    dir.Write("into/keep.txt", "old");
+    dir.Write("into/SITE/other.lsf", "other");
+    const auto before = Tree(dir / "into");
+    try {
+        ExtractPackedProject(archive, dir / "into");
+        ADD_FAILURE() << "extracted";
+    } catch (const std::runtime_error& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("RAW/zeros.raw"), std::string::npos) << m;
+        EXPECT_NE(m.find("inflates beyond the 1000 bytes it declared"), std::string::npos) << m;
+        EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+    }
+    // The files that were there are untouched, and no temporary or new folder is left.
+    EXPECT_EQ(Tree(dir / "into"), before);
+}
+
+TEST(PackedProject, SymbolicLinkAndClimbingEntriesStayInside) {
+    struct Case {
+        const char* What;
+        std::vector<TZipFixtureEntry> Entries;
+        bool Extracted;
+    };
+    const Case cases[] = {
+        {"links", {{"up", "../../outside", true}, {"abs", "/etc", true}}, true},
+        {"a file through a link", {{"link", "..", true}, {"link/escaped.txt", "x"}}, false},
+        {"climbing name", {{"ok.txt", "x"}, {"a/../../escaped.txt", "x"}}, false},
+        {"absolute name", {{"ok.txt", "x"}, {"/tmp/orvane-escaped.txt", "x"}}, false},
+        {"line break", {{"ok.txt", "x"}, {"SITE/a\n[Evil].lsf", "x"}}, false},
+    };
+    for (const Case& c : cases) {
+        TScratchFolder dir;
+        MakeZip(dir / "x.ppf", c.Entries);
+        fs::create_directories(dir / "a/b");
+        bool extracted = true;
+        try {
+            ExtractPackedProject(dir / "x.ppf", dir / "a/b");
+        } catch (const std::runtime_error& e) {
+            extracted = false;
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << c.What << ": " << e.what();
+        }
+        EXPECT_EQ(extracted, c.Extracted) << c.What;
+        if (!extracted) EXPECT_TRUE(fs::is_empty(dir / "a/b")) << c.What;
+        // A link entry is written as a plain file holding its target text.
+        for (const auto& e : fs::recursive_directory_iterator(dir / "a/b"))
+            EXPECT_FALSE(e.is_symlink()) << c.What << ": " << e.path();
+        if (extracted) EXPECT_EQ(ReadFileText(dir / "a/b/up"), "../../outside");
+        EXPECT_FALSE(fs::exists(dir / "a/escaped.txt")) << c.What;
+        EXPECT_FALSE(fs::exists(dir / "escaped.txt")) << c.What;
+        EXPECT_FALSE(fs::exists("/tmp/orvane-escaped.txt")) << c.What;
+    }
+}
+
+TEST(PackedProject, UnpackRefusesNamesThatAreNotOneFolderName) {
+    TScratchFolder dir;
+    const TProjectEnvironment env = Env(dir);
+    MakeProject(dir, "Creek");
+    const fs::path archive = dir / "Creek.ppf";
+    WritePackedProject(dir / "Creek", archive);
+    fs::create_directories(dir / "1log");
+    const std::string hostile[] = {"../../escaped", "../escaped", (dir / "escaped").string(),
+                                   "sub/escaped", "sub\\escaped", "..", ".", "",
+                                   "x\n[Evil]\nPath=/tmp", "x\r", std::string("bell\x07"),
+                                   "del\x7f"};
+    for (const std::string& name : hostile) {
+        std::vector<std::string> errors;
+        TProjectManager manager(env, QuietHooks(&errors));
+        const TUnpackResult r = UnpackProject(manager, archive.string(), name, (dir / "1log/Into").string());
+        EXPECT_FALSE(r.Done) << name;
+        ASSERT_EQ(errors.size(), 1u) << name;
+        EXPECT_NE(errors[0].find("cannot be a project name"), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+        // A new project of that name is refused the same way.
+        EXPECT_FALSE(manager.CreateNewProject(name, (dir / "1log/New").string())) << name;
+        EXPECT_EQ(errors.size(), 2u) << name;
+        EXPECT_FALSE(fs::exists(dir / "1log/Into")) << name;
+        EXPECT_FALSE(fs::exists(dir / "1log/New")) << name;
+        EXPECT_FALSE(fs::exists(env.ProjectsIniPath())) << name;
+        EXPECT_FALSE(fs::exists(dir / "escaped.ini")) << name;
+        EXPECT_FALSE(fs::exists(dir / "escaped")) << name;
+    }
+    for (const char* name : {"Creek", "Site 2024", "a.b", "caf\xc3\xa9", "[x]"})
+        EXPECT_EQ(ProjectNameRefusal(name), "") << name;
+}
+
+TEST(PackedProject, TheUnpackLimitIsASettingOfTheProgramFolder) {
+    TScratchFolder dir;
+    const TProjectEnvironment env = Env(dir);
+    EXPECT_EQ(MaxUnpackedBytes(env), DefaultMaxUnpackedBytes);
+    EXPECT_EQ(DefaultMaxUnpackedBytes, uint64_t(4096) << 20);
+    struct Case {
+        const char* Value;
+        uint64_t Bytes;
+    };
+    for (const Case& c : {Case{"1", 1u << 20}, Case{"10240", uint64_t(10240) << 20},
+                          Case{"0", DefaultMaxUnpackedBytes}, Case{"-3", DefaultMaxUnpackedBytes},
+                          Case{"lots", DefaultMaxUnpackedBytes}}) {
+        dir.Write("program/registry.ini",
+                  std::string("[Packed Projects]\r\nMax Unpacked MB=") + c.Value + "\r\n");
+        EXPECT_EQ(MaxUnpackedBytes(env), c.Bytes) << c.Value;
+    }
+
+    // The unpack flow applies it, and a folder it made for the refused archive goes again.
+    dir.Write("program/registry.ini", "[Packed Projects]\r\nMax Unpacked MB=1\r\n");
+    MakeZip(dir / "Big.ppf", {{"RAW/zeros.raw", std::string(2 << 20, '\0')}});
+    std::vector<std::string> errors;
+    TProjectManager manager(env, QuietHooks(&errors));
+    fs::create_directories(dir / "1log");
+    const TUnpackResult r = UnpackProject(manager, (dir / "Big.ppf").string(), "Big",
+                                          (dir / "1log/Big").string());
+    EXPECT_FALSE(r.Done);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("more than the 1 MB allowed"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(MaxUnpackedSetting), std::string::npos) << errors[0];
+    EXPECT_FALSE(fs::exists(dir / "1log/Big"));
+    EXPECT_FALSE(fs::exists(env.ProjectsIniPath()));
 }

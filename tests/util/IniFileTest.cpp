@@ -2,6 +2,7 @@
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,30 @@ TEST(IniFile, WritesSectionsInOrderWithCrLf) {
     ini.DeleteKey("B", "x");
     ini.EraseSection("a");
     EXPECT_EQ(ini.SaveToText(), "[B]\r\ny=-3\r\n\r\n");
+}
+
+TEST(IniFile, NothingWrittenCanStartALineOrASection) {
+    // A line break in a written section name, key or value becomes a space: the
+    // text saved holds one line per key and no section the program did not write.
+    const std::string breaks[] = {"\n", "\r", "\r\n", "\n\r\n"};
+    for (const std::string& br : breaks) {
+        TIniFile ini;
+        ini.WriteString("Current Active Project", "Name", "x" + br + "[Evil]" + br + "Path=/tmp");
+        ini.WriteString("Site" + br + "[Evil2]", "Path", "/data");
+        ini.WriteString("Site", "Key" + br + "[Evil3]" + br + "k", "v");
+        const std::string text = ini.SaveToText();
+        TIniFile back;
+        back.LoadFromText(text);
+        EXPECT_EQ(back.ReadSections().size(), 3u) << text;
+        for (const char* evil : {"Evil", "Evil2", "Evil3"}) EXPECT_FALSE(back.SectionExists(evil)) << text;
+        EXPECT_EQ(back.ReadSection("Current Active Project"), (std::vector<std::string>{"Name"})) << text;
+        EXPECT_EQ(back.ReadString("Current Active Project", "Name", ""),
+                  ini.ReadString("Current Active Project", "Name", "?"));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;  // 3 keys, 3 headers, 3 blanks
+    }
+    TIniFile ini;
+    ini.WriteString("A", "Name", "one\r\ntwo");
+    EXPECT_EQ(ini.SaveToText(), "[A]\r\nName=one  two\r\n\r\n");
 }
 
 TEST(IniFile, CheckedNumbersNameFileSectionAndKey) {

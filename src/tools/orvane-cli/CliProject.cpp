@@ -38,12 +38,8 @@ int Pack(const char* dir, const char* out) {
     return 0;
 }
 
-int Unpack(const std::string& file, const std::string& into, std::string name) {
-    if (name.empty()) name = ProposedProjectName(file);
-    if (name.empty()) {
-        std::fprintf(stderr, "orvane-cli project unpack: no project name in %s\n", file.c_str());
-        return 2;
-    }
+int Unpack(const std::string& file, const std::string& into, const char* givenName) {
+    const std::string name = givenName ? givenName : ProposedProjectName(file);
     TProjectEnvironment env = DefaultProjectEnvironment();
     SeedProgramFolder(env.ProgramFolder, InstalledShareFolder());
     std::string lastError;
@@ -71,7 +67,7 @@ int CliProject(int argc, char** argv) {
     if (argc == 5 && !std::strcmp(argv[1], "pack") && !std::strcmp(argv[3], "--out"))
         return Pack(argv[2], argv[4]);
     if (argc >= 5 && !std::strcmp(argv[1], "unpack") && !std::strcmp(argv[3], "--into")) {
-        std::string name;
+        const char* name = nullptr;  // the file name's when not given
         if (argc == 7 && !std::strcmp(argv[5], "--name"))
             name = argv[6];
         else if (argc != 5)
