@@ -121,6 +121,35 @@ TEST_F(CliDownload, SecondDownloadBackloadsOnlyTheNewData) {
     EXPECT_EQ(differing, 0u) << "of " << linesA.size() << " lines";
 }
 
+// Every file under `folder` whose name starts with a dot: a temporary left behind.
+std::vector<fs::path> HiddenFilesUnder(const fs::path& folder) {
+    std::vector<fs::path> hidden;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path());
+    return hidden;
+}
+
+TEST_F(CliDownload, ADiskTooFullForThePrnStillKeepsTheRawFile) {
+    TSimProcess sim(Scratch, Logger("GV", {"--pty"}));
+    ASSERT_TRUE(sim.Ready());
+    const fs::path project = Scratch / "Full";
+    const std::vector<std::string> args = {"download", "G2" + sim.Endpoint("PTY"), "--project", project.string()};
+    // A first visit fills the program folder and the project with their files.
+    ASSERT_EQ(RunCli(Scratch, args).ExitCode, 0);
+    // The second visit's RAW file (about 2 kB) fits, its PRN (about 13 kB) does not.
+    TCliResult r = RunCliWithFileSizeLimit(Scratch, args, 8000);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    const std::vector<fs::path> raws = FilesIn(project / "RAW");
+    ASSERT_EQ(raws.size(), 2u) << r.Err;
+    EXPECT_EQ(ReadFileText(raws[1]), ReadFileText(raws[0]));  // the same memory read twice
+    EXPECT_NE(r.Err.find("File too large; the download is kept in the RAW file " + raws[1].string()),
+              std::string::npos) << r.Err;
+    // Nothing else of the second visit, and no temporaries.
+    for (const char* folder : {"TXT", "CSV", "SITE"}) EXPECT_EQ(FilesIn(project / folder).size(), 1u) << folder;
+    EXPECT_EQ(HiddenFilesUnder(project), std::vector<fs::path>{});
+}
+
 TEST_F(CliDownload, TelephoneNumberDialledThroughTheModem) {
     TSimProcess sim(Scratch, Logger("KB16", {"--modem", "--connect-delay-ms", "100", "--guard-ms", "200"}));
     ASSERT_TRUE(sim.Ready());
@@ -183,7 +212,10 @@ TEST_F(CliDownload, CtrlCLeavesNoHalfWrittenFiles) {
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     EXPECT_NE(r.Err.find("cancelled"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
-    for (const char* folder : {"SITE", "TXT", "CSV", "RAW"}) EXPECT_TRUE(FilesIn(project / folder).empty()) << folder;
+    // Nor a notepad file read before the cancel, nor a temporary.
+    for (const char* folder : {"SITE", "TXT", "CSV", "RAW", "NOTE"})
+        EXPECT_TRUE(FilesIn(project / folder).empty()) << folder;
+    EXPECT_EQ(HiddenFilesUnder(project), std::vector<fs::path>{});
 }
 
 TEST_F(CliDownload, HelpAndArgumentErrors) {
