@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -44,7 +45,8 @@ TZipPtr OpenForReading(const fs::path& archiveFile) {
 
 }  // namespace
 
-void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile) {
+void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile,
+                        const std::function<bool()>& cancelRequested) {
     std::error_code ec;
     if (!fs::is_directory(projectFolder, ec))
         throw std::runtime_error("The directory " + projectFolder.string() + " does not exist");
@@ -79,6 +81,16 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
     if (!za)
         throw std::runtime_error("The archive " + temp.string() +
                                  " could not be created: " + OpenError(code));
+    if (cancelRequested) {
+        // Asked while libzip writes the archive; a cancel makes zip_close fail and
+        // remove what it wrote.
+        zip_register_cancel_callback_with_state(
+            za,
+            [](zip_t*, void* state) -> int {
+                return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0;
+            },
+            nullptr, const_cast<std::function<bool()>*>(&cancelRequested));
+    }
     auto fail = [&](const std::string& what) {
         const std::string message = what + ": " + ZipError(za);
         zip_discard(za);
@@ -97,6 +109,11 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
         if (zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
             fail("The folder " + name + " could not be added");
     if (zip_close(za) < 0) {
+        if (cancelRequested && cancelRequested()) {
+            zip_discard(za);
+            fs::remove(temp, ec);
+            throw std::runtime_error("Packing " + projectFolder.string() + " was cancelled");
+        }
         const std::string message =
             "The archive " + temp.string() + " could not be written: " + ZipError(za);
         zip_discard(za);
@@ -108,6 +125,10 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
         // archive's end record ourselves so the result is a valid zip file.
         static const char kEmptyZip[22] = {'P', 'K', 5, 6};
         WriteFileAtomic(temp, std::string_view(kEmptyZip, sizeof kEmptyZip));
+    }
+    if (cancelRequested && cancelRequested()) {
+        fs::remove(temp, ec);
+        throw std::runtime_error("Packing " + projectFolder.string() + " was cancelled");
     }
     fs::rename(temp, archiveFile, ec);
     if (ec) {

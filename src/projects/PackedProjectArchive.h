@@ -3,6 +3,7 @@
 // entries stored under their paths relative to the folder, "*.ppf" files left out.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace fs = std::filesystem;
 // and its sub-folders except "*.ppf" is stored (deflated, or stored when that is
 // smaller); empty sub-folders are kept as folder entries. Throws
 // std::runtime_error naming what failed; on failure no archive is left behind.
-void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile);
+// `cancelRequested`, when given, is asked while the archive is written; once it
+// answers true the packing stops, removes what it wrote and throws.
+void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile,
+                        const std::function<bool()>& cancelRequested = {});
 
 // The relative path an entry name stands for, with "\" read as a separator and
 // "." parts dropped; false for names that are absolute ("/x", "\x", "C:x") or
