@@ -180,16 +180,20 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
                           "GEN 1\r\n"
                           "SET " + sim.Endpoint("PTY") + "\r\n"
                           "DOWNLOAD \"\" 9600\r\n"
-                          "PROJECT other\r\n"
+                          "DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600 fast\r\n"
                           "PROJECT Other\r\n"
                           "DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600\r\n");
     // A second registered project: PROJECT names it exactly.
     const fs::path other = Scratch / "Other";
     WriteFileAtomic(Scratch / "home" / "projects.ini", "[Other]\r\nName=Other\r\nPath=" + other.string() + "\r\n");
     TCliResult r = RunCli(Scratch, {"run", list.string(), "--project", project.string()});
-    // The line with a baud rate that is no number fails; the rest goes on.
+    // The lines with a baud rate that is no number and with a third word that is no
+    // generation fail, named by their line numbers; the rest goes on.
     EXPECT_EQ(r.ExitCode, 1) << r.Err;
-    EXPECT_NE(r.Err.find("DOWNLOAD COM3 fast"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("line 4: DOWNLOAD COM3 fast: "), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("line 8: DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600 fast: DOWNLOAD: 'fast' is no "
+                         "generation word (GEN1 or GEN2)"),
+              std::string::npos) << r.Err;
     std::vector<std::string> sites;
     std::string line;
     for (char c : r.Out) {
@@ -200,6 +204,16 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
     for (const auto& s : sites) EXPECT_TRUE(fs::is_regular_file(s)) << s;
     EXPECT_EQ(FilesIn(project / "SITE").size(), 3u);
     EXPECT_EQ(fs::path(sites[3]).parent_path(), other / "SITE");
+
+    // A PROJECT naming no registered project ends the list there: the download
+    // after it was meant for that project and must not land in the current one.
+    WriteFileAtomic(list, "GEN 1\r\nPROJECT other\r\nDOWNLOAD G1" + sim.Endpoint("PTY") + " 9600\r\n");
+    r = RunCli(Scratch, {"run", list.string(), "--project", project.string()});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("line 2: PROJECT other: PROJECT: no project named \"other\" is registered"),
+              std::string::npos) << r.Err;
+    EXPECT_EQ(FilesIn(project / "SITE").size(), 3u);
 }
 
 TEST_F(CliDownload, CtrlCLeavesNoHalfWrittenFiles) {
