@@ -248,11 +248,16 @@ TEST_F(CliDownload, HelpAndArgumentErrors) {
         {{"run", "/no/such.cll", "--project", "p"}, "/no/such.cll"},
         {{"cmt", "COM3", "--out", "x.cmt", "--size", "12k"}, "--size"},
         {{"download", "COM3", "--project", "p", "--units", "/no/Units.xml"}, "/no/Units.xml"},
+        {{"download", "", "--project", "p"}, "no logger address"},
+        // A generation prefix with nothing after it is no telephone number.
+        {{"download", "Site|G2", "--project", "p"}, "\"Site|G2\" names no logger after \"G2\""},
+        {{"download", "G1", "--project", "p"}, "\"G1\" names no logger after \"G1\""},
     };
     for (const auto& c : cases) {
         TCliResult r = RunCli(Scratch, c.Args);
-        EXPECT_EQ(r.ExitCode, 2) << c.Args[0];
+        EXPECT_EQ(r.ExitCode, 2) << c.Args[1];
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     }
 }
 

@@ -50,6 +50,12 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
     }
     const int prefix = LoggerGeneration(n);
     const std::string bare = prefix == lgGen1 || prefix == lgGen2 ? n.substr(2) : n;
+    if (bare.empty()) {
+        // A generation prefix alone would be dialled as a telephone number.
+        error = "\"" + text + "\" names no logger after \"" + n + "\": a port (COMn or a device path), "
+                "R<host>[:port], P<host>[:port] or a telephone number follows the generation";
+        return false;
+    }
     switch (a.Kind) {
         case atDirect:
             a.Port = bare;
