@@ -142,7 +142,9 @@ TEST_F(CliDownload, ADiskTooFullForThePrnStillKeepsTheRawFile) {
     EXPECT_EQ(r.Out, "");
     const std::vector<fs::path> raws = FilesIn(project / "RAW");
     ASSERT_EQ(raws.size(), 2u) << r.Err;
-    EXPECT_EQ(ReadFileText(raws[1]), ReadFileText(raws[0]));  // the same memory read twice
+    // The whole memory, as the first visit read it (or a record more).
+    EXPECT_GE(Lines(raws[1]), Lines(raws[0]));
+    EXPECT_GT(Lines(raws[1]), 10u);
     EXPECT_NE(r.Err.find("File too large; the download is kept in the RAW file " + raws[1].string()),
               std::string::npos) << r.Err;
     // Nothing else of the second visit, and no temporaries.

@@ -248,17 +248,13 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     if (!state.RunningAsScanner()) FView->ClearMainWindow();
     if (state.CallingAllSites && state.CancelAllCalls) return false;
     LastSaveFailed = false;
-    // A visit that ends early without a cancel still keeps the notepad it read;
-    // a cancelled one leaves nothing.
+    // The notepad read below is written only with the site's files: a visit that
+    // is cancelled or ends before its site file is saved leaves no notepad file.
     FPendingNotepadFile.clear();
-    struct TNotepadOnExit {
-        TSiteVisitController& Visit;
-        ~TNotepadOnExit() {
-            if (Visit.FPendingNotepadFile.empty()) return;
-            if (Visit.FCtx.Logger.CommunicationCancelled()) Visit.FPendingNotepadFile.clear();
-            else Visit.WritePendingNotepad(nullptr);
-        }
-    } notepadOnExit{*this};
+    struct TDropNotepadOnExit {
+        std::string& File;
+        ~TDropNotepadOnExit() { File.clear(); }
+    } dropNotepad{FPendingNotepadFile};
 
     if (!UpdateConfig(at(0), at(3))) return false;
     const TLoggerHeader status = FCtx.Site.Logger.StatusLoggerHeader;
@@ -650,7 +646,7 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
             LastSaveFailed = true;
             FCtx.Messages.DisplayError(error);
         }
-        WritePendingNotepad(&files);
+        WritePendingNotepad(files);
         files.Write(PathFromStored(fileName), FCtx.Site.SaveToText());
         files.Commit();
     } catch (const std::exception& e) {
@@ -664,22 +660,12 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
     return fileName;
 }
 
-void TSiteVisitController::WritePendingNotepad(TFileTransaction* files) {
+void TSiteVisitController::WritePendingNotepad(TFileTransaction& files) {
     if (FPendingNotepadFile.empty()) return;
     const std::string padFile = std::move(FPendingNotepadFile);
     FPendingNotepadFile.clear();
-    const std::string text = FCtx.Site.Files.Pad.Text();
-    if (files) {
-        files->Write(padFile, text);
-        FCtx.Site.Files.Pad.Name = padFile;
-        return;
-    }
-    try {
-        WriteFileAtomic(padFile, text);
-        FCtx.Site.Files.Pad.Name = padFile;
-    } catch (const std::exception& e) {
-        FCtx.Messages.DisplayError(e.what());
-    }
+    files.Write(padFile, FCtx.Site.Files.Pad.Text());
+    FCtx.Site.Files.Pad.Name = padFile;
 }
 
 // ---------------------------------------------------------------- data only

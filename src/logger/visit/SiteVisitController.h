@@ -207,9 +207,9 @@ private:
     std::string NotepadFileName(const std::string& shortName);
     std::string SiteNameText() const;
     void LogError(const std::string& text);
-    // The notepad read by this visit into FPendingNotepadFile: prepared in `files`
-    // when given (it throws then), else written at once (a failure reported).
-    void WritePendingNotepad(TFileTransaction* files);
+    // The notepad read by this visit, prepared in `files` as FPendingNotepadFile
+    // (nothing when there is none); throws std::runtime_error.
+    void WritePendingNotepad(TFileTransaction& files);
 
     TSiteVisitContext FCtx;
     TSiteVisitView FNoView;
