@@ -6,6 +6,7 @@
 #include "projects/settings/ProjectOptions.h"
 #include "sensors/SensorFormat.h"
 #include "util/DateTimeUtils.h"
+#include "util/FileTransaction.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -69,10 +70,10 @@ bool ProcessRAWFile(const std::string& RAWFileName, const std::string& PRNFileNa
         if (d.RemovedBadMUXBanks && options.WarnAboutRemovingBadMUXBanks)
             result.Warnings.push_back(RemovedBadMUXBanksWarning);
 
-        auto write = [&](const fs::path& path, const std::string& text) {
-            WriteFileAtomic(path, text);
-            result.Written.push_back(path);
-        };
+        // The files of one processing are committed together: a failure leaves
+        // the earlier ones as they were, never a PRN and a CSV of different runs.
+        TFileTransaction files;
+        auto write = [&](const fs::path& path, const std::string& text) { files.Write(path, text); };
         const std::string s = ExtractFileNameNoExt(PRNFileName);
         result.PrnFile = PRNFileName;
         write(result.PrnFile, d.Prn);
@@ -89,6 +90,9 @@ bool ProcessRAWFile(const std::string& RAWFileName, const std::string& PRNFileNa
             result.TbzFile = projectFolder / "TBZ" / (s + ".tbz");
             write(result.TbzFile, d.Tbz);
         }
+        const std::vector<fs::path> targets = files.Targets();
+        files.Commit();
+        result.Written = targets;
         result.GraphFileType = options.StartReadingsAtTimeZero ? "TBZ" : "PRN";
         return true;
     } catch (const std::exception& e) {

@@ -51,9 +51,11 @@ struct TProcessRawFileResult {
 // PRNFileName; CSV, MIN, MAX, AVG and TBZ files are named after it in the
 // project's folders (the CSV and TBZ folders are created when missing, the others
 // belong to the project and a missing one is an error that ends the filing).
-// `rawFileAge` < 0 takes the RAW file's modification time. False when the RAW
-// file does not exist or a file could not be written; a processor failure still
-// files what was produced and returns true with the error in Errors.
+// `rawFileAge` < 0 takes the RAW file's modification time. The files are
+// committed together: when one cannot be written, none replaces an earlier one.
+// False when the RAW file does not exist or a file could not be written; a
+// processor failure still files what was produced and returns true with the
+// error in Errors.
 bool ProcessRAWFile(const std::string& RAWFileName, const std::string& PRNFileName,
                     const std::filesystem::path& projectFolder, const TOrmSensorFormat& format,
                     const TUnits& units, const TProjectOptions& options,

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -97,7 +98,8 @@ std::string SizeText(uint64_t bytes) {
 
 }  // namespace
 
-void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile) {
+void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile,
+                        const std::function<bool()>& cancelRequested) {
     std::error_code ec;
     if (!fs::is_directory(projectFolder, ec))
         throw std::runtime_error("The directory " + projectFolder.string() + " does not exist");
@@ -154,8 +156,19 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
             throw std::runtime_error("The archive " + archiveFile.string() +
                                      " could not be created: " + OpenError(code));
         }
+        if (cancelRequested) {
+            // Asked while libzip writes the archive; a cancel makes zip_close fail.
+            zip_register_cancel_callback_with_state(
+                za,
+                [](zip_t*, void* state) -> int {
+                    return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0;
+                },
+                nullptr, const_cast<std::function<bool()>*>(&cancelRequested));
+        }
         auto fail = [&](const std::string& what) {
-            const std::string message = what + ": " + ZipError(za);
+            const std::string message = cancelRequested && cancelRequested()
+                                            ? "Packing " + projectFolder.string() + " was cancelled"
+                                            : what + ": " + ZipError(za);
             zip_discard(za);
             removeTemp();
             throw std::runtime_error(message);
@@ -172,6 +185,10 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
             if (zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 fail("The folder " + name + " could not be added");
         if (zip_close(za) < 0) fail("The archive " + archiveFile.string() + " could not be written");
+    }
+    if (cancelRequested && cancelRequested()) {
+        removeTemp();
+        throw std::runtime_error("Packing " + projectFolder.string() + " was cancelled");
     }
     fs::rename(temp, archiveFile, ec);
     if (ec) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ namespace fs = std::filesystem;
 // that is smaller); empty sub-folders are kept as folder entries. Throws
 // std::runtime_error naming what failed; on failure neither an archive nor the
 // temporary file is left behind, and no other file is touched.
-void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile);
+// `cancelRequested`, when given, is asked while the archive is written; once it
+// answers true the packing stops, removes what it wrote and throws.
+void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFile,
+                        const std::function<bool()>& cancelRequested = {});
 
 // The relative path an entry name stands for, with "\" read as a separator and
 // "." parts dropped; false for names that are absolute ("/x", "\x", "C:x") or

@@ -2,16 +2,23 @@
 
 #include "processing/TimeBaseZero.h"
 #include "projects/SiteFileNaming.h"
+#include "util/FileTransaction.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
 
-void WriteMember(TSiteDownloadFile& file, const fs::path& folder, const std::string& name) {
+fs::path MemberPath(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path path = folder / name;
-    WriteFileAtomic(path, file.Data);
+    return folder / name;
+}
+
+// A member prepared in the transaction; its Name is the path it will have.
+void StageMember(TFileTransaction& files, TSiteDownloadFile& file, const fs::path& folder,
+                 const std::string& name) {
+    const fs::path path = MemberPath(folder, name);
+    files.Write(path, std::string_view(reinterpret_cast<const char*>(file.Data.data()), file.Data.size()));
     file.Name = path.string();
 }
 
@@ -19,34 +26,61 @@ void WriteMember(TSiteDownloadFile& file, const fs::path& folder, const std::str
 
 bool SaveFilesFromSiteFile(TSiteDownload& site, const std::string& shortFileName,
                            const TProjectEnvironment& env, const fs::path& projectFolder,
-                           const TSiteFileExportOptions& options, std::string* error) {
+                           const TSiteFileExportOptions& options, TFileTransaction& files,
+                           std::string* error) {
     const std::string s = ExtractFileNameNoExt(shortFileName);
+    auto folder = [&](const char* name) { return ProjectSubFolder(projectFolder, name); };
+    std::string rawKept;
+    try {
+        if (env.Edition != peSingleLogger && !site.Files.Raw.Empty()) {
+            const fs::path raw = MemberPath(folder("RAW"), s + ".raw");
+            WriteFileAtomic(raw, site.Files.Raw.Data);
+            site.Files.Raw.Name = raw.string();
+            rawKept = raw.string();
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
     try {
         if (env.Edition == peSingleLogger) {
             const fs::path data = env.MyLoggerDataFolder();
-            WriteMember(site.Files.Prn, data, s + ".prn");
-            if (!site.Files.Csv.Empty()) WriteMember(site.Files.Csv, data, s + ".csv");
+            StageMember(files, site.Files.Prn, data, s + ".prn");
+            if (!site.Files.Csv.Empty()) StageMember(files, site.Files.Csv, data, s + ".csv");
             return true;
         }
-        auto folder = [&](const char* name) { return ProjectSubFolder(projectFolder, name); };
-        WriteMember(site.Files.Prn, folder("TXT"), s + ".prn");
-        if (!site.Files.Raw.Empty()) WriteMember(site.Files.Raw, folder("RAW"), s + ".raw");
-        if (!site.Files.Csv.Empty()) WriteMember(site.Files.Csv, folder("CSV"), s + ".csv");
-        if (options.SavePDFFile && options.WriteChartPdf) {
-            std::error_code ec;
-            fs::create_directories(folder("PDF"), ec);
-            options.WriteChartPdf(folder("PDF") / (s + ".pdf"));
-        }
-        if (!site.Files.Min.Empty()) WriteMember(site.Files.Min, folder("MIN"), s + ".min");
-        if (!site.Files.Max.Empty()) WriteMember(site.Files.Max, folder("MAX"), s + ".max");
-        if (!site.Files.Avg.Empty()) WriteMember(site.Files.Avg, folder("AVG"), s + ".avg");
+        StageMember(files, site.Files.Prn, folder("TXT"), s + ".prn");
+        if (!site.Files.Csv.Empty()) StageMember(files, site.Files.Csv, folder("CSV"), s + ".csv");
+        if (options.SavePDFFile && options.WriteChartPdf)
+            options.WriteChartPdf(files.Reserve(MemberPath(folder("PDF"), s + ".pdf")));
+        if (!site.Files.Min.Empty()) StageMember(files, site.Files.Min, folder("MIN"), s + ".min");
+        if (!site.Files.Max.Empty()) StageMember(files, site.Files.Max, folder("MAX"), s + ".max");
+        if (!site.Files.Avg.Empty()) StageMember(files, site.Files.Avg, folder("AVG"), s + ".avg");
         if (options.StartReadingsAtTimeZero) {
             const std::string prn = site.Files.Prn.Text();
             site.Files.Tbz.SetText(options.BuildTimeBaseZero
                                        ? options.BuildTimeBaseZero(prn)
                                        : JoinLines(MakeTimeBaseZeroLines(SplitLines(prn))));
-            WriteMember(site.Files.Tbz, folder("TBZ"), s + ".tbz");
+            StageMember(files, site.Files.Tbz, folder("TBZ"), s + ".tbz");
         }
+        return true;
+    } catch (const std::exception& e) {
+        files.Discard();
+        if (error) {
+            *error = e.what();
+            if (!rawKept.empty()) *error += "; the download is kept in the RAW file " + rawKept;
+        }
+        return false;
+    }
+}
+
+bool SaveFilesFromSiteFile(TSiteDownload& site, const std::string& shortFileName,
+                           const TProjectEnvironment& env, const fs::path& projectFolder,
+                           const TSiteFileExportOptions& options, std::string* error) {
+    TFileTransaction files;
+    if (!SaveFilesFromSiteFile(site, shortFileName, env, projectFolder, options, files, error)) return false;
+    try {
+        files.Commit();
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -9,6 +9,8 @@
 #include "projects/ProjectFolders.h"
 #include "projects/SiteDownloadUnit.h"
 
+class TFileTransaction;
+
 namespace fs = std::filesystem;
 
 struct TSiteFileExportOptions {
@@ -22,15 +24,25 @@ struct TSiteFileExportOptions {
     std::function<std::string(const std::string& prnText)> BuildTimeBaseZero;
 };
 
-// Writes Prn (always), Raw, Csv, the chart PDF, Min, Max, Avg and Tbz into the
-// project's TXT, RAW, CSV, PDF, MIN, MAX, AVG and TBZ folders as
+// Writes Raw, Prn (always), Csv, the chart PDF, Min, Max, Avg and Tbz into the
+// project's RAW, TXT, CSV, PDF, MIN, MAX, AVG and TBZ folders as
 // <short name>.<ext>, each written file's path becoming the member's Name. In the
 // single-logger edition only Prn and Csv are written, into "My Logger Data".
-// Folders are created when missing. Returns false with `error` set when a file
-// cannot be written (the files written before it stay).
+// Folders are created when missing. The RAW file, the only copy of the logger's
+// memory, is written first and on its own, and stays whatever fails after it;
+// the other files are committed together, so a failure among them leaves none
+// of them (and names the RAW file kept). Returns false with `error` set when a
+// file cannot be written.
 bool SaveFilesFromSiteFile(TSiteDownload& siteDownload, const std::string& shortFileName,
                            const TProjectEnvironment& env, const fs::path& projectFolder,
                            const TSiteFileExportOptions& options, std::string* error = nullptr);
+// The same with the files after the RAW file prepared in `files` for the caller
+// to commit with files of its own (the site file); on failure `files` is
+// discarded.
+bool SaveFilesFromSiteFile(TSiteDownload& siteDownload, const std::string& shortFileName,
+                           const TProjectEnvironment& env, const fs::path& projectFolder,
+                           const TSiteFileExportOptions& options, TFileTransaction& files,
+                           std::string* error = nullptr);
 
 // Save dialog settings of "Save site download".
 struct TSiteSaveDialog {

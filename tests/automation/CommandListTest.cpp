@@ -39,14 +39,14 @@ TEST(CommandLineParser, EveryCommandOfTheFixture) {
         EXPECT_EQ(p.FirstError(), "");
     }
 
-    // DOWNLOAD: generation 2 only for exactly "GEN2"; a quoted address keeps its blanks.
+    // DOWNLOAD: generation 2 only for exactly "GEN2" (another third word is refused,
+    // below); a quoted address keeps its blanks.
     struct {
         size_t Index;
         TDownloadCommand Expected;
     } downloads[] = {
         {7, {"COM3", 4800, 1}},
         {8, {"COM3", 115200, 2}},
-        {9, {"COM3", 115200, 1}},
         {10, {"/dev/serial/by-id/usb-Vestrel Logger-if00", 9600, 2}},
         {11, {"", 9600, 1}},
     };
@@ -57,6 +57,8 @@ TEST(CommandLineParser, EveryCommandOfTheFixture) {
         EXPECT_EQ(p.Actions[0].Error, "") << lines[d.Index];
         EXPECT_EQ(p.Actions[0].Download, d.Expected) << lines[d.Index];
     }
+
+    EXPECT_EQ(ParseCommandLine(lines[9]).FirstError(), "DOWNLOAD: 'gen2' is no generation word (GEN1 or GEN2)");
 
     TParsedCommandLine gen = ParseCommandLine(lines[12]);
     ASSERT_EQ(gen.Actions.size(), 1u);

@@ -24,7 +24,11 @@ public:
         Calls.push_back(call);
         if (!ThrowOn.empty() && call.rfind(ThrowOn, 0) == 0) throw std::runtime_error("link lost");
     }
-    void ActivateProject(const std::string& name) override { Note("project " + name); }
+    std::string Unregistered;  // a project name that is not registered
+    bool ActivateProject(const std::string& name) override {
+        Note("project " + name);
+        return name != Unregistered;
+    }
     void ScanSite(const TScanSiteArguments& a) override { Note("scan " + a.SiteName); }
     void Download(const TDownloadCommand& c) override {
         Note("download " + c.Address + " " + std::to_string(c.BaudRate) + " gen" +
@@ -110,4 +114,23 @@ TEST(CommandQueue, FailuresAreReportedAndTheQueueGoesOn) {
               (std::vector<std::string>{
                   "failed [DOWNLOAD COM3 fast] DOWNLOAD: baud rate: 'fast' is not a valid integer value",
                   "project Gamma", "failed [SETPROJECT Gamma] link lost", "gen 2"}));
+}
+
+TEST(CommandQueue, AnUnregisteredProjectEndsTheListAndBadDownloadWordsAreRefused) {
+    TQueueFixture f;
+    for (const char* line : {"DOWNLOAD COM3 9600 fast", "DOWNLOAD COM3 9600 gen2", "DOWNLOAD COM3 9600 GEN1",
+                             "PROJECT Nowhere", "DOWNLOAD COM3 9600", "GEN 2"})
+        f.Queue.Append(line);
+    TRecordingExecutor ex;
+    ex.Unregistered = "Nowhere";
+    while (f.Processor.ProcessNextCommand(ex) == qsProcessed) EXPECT_FALSE(f.Processing);
+    // The lines after the PROJECT were meant for that project: none of them runs.
+    EXPECT_EQ(ex.Calls,
+              (std::vector<std::string>{
+                  "failed [DOWNLOAD COM3 9600 fast] DOWNLOAD: 'fast' is no generation word (GEN1 or GEN2)",
+                  "failed [DOWNLOAD COM3 9600 gen2] DOWNLOAD: 'gen2' is no generation word (GEN1 or GEN2)",
+                  "download COM3 9600 gen1", "project Nowhere",
+                  "failed [PROJECT Nowhere] PROJECT: no project named \"Nowhere\" is registered; the command "
+                  "list ends here"}));
+    EXPECT_TRUE(f.Queue.Empty());
 }

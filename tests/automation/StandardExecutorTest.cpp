@@ -19,7 +19,10 @@ class TRecordingTarget : public TCommandTarget {
 public:
     std::vector<std::string> Calls;
     bool Connects = true;
-    void ActivateRegisteredProject(const std::string& n) override { Calls.push_back("project " + n); }
+    bool ActivateRegisteredProject(const std::string& n) override {
+        Calls.push_back("project " + n);
+        return n != "Nowhere";
+    }
     void ApplyAddress(const std::string& a) override { Calls.push_back("address " + a); }
     void SelectGeneration(int g) override { Calls.push_back("gen " + std::to_string(g)); }
     void SetDirectBaudRate(int g, int b) override {
@@ -109,4 +112,29 @@ TEST(StandardCommandExecutor, CarriesOutAQueuedCommandList) {
     EXPECT_EQ(messages.back(), "scanner E:Could not connect to the site.");
     EXPECT_EQ(processor.ProcessNextCommand(executor), qsProcessed);
     EXPECT_EQ(processor.ProcessNextCommand(executor), qsEmpty);
+}
+
+TEST(StandardCommandExecutor, ErrorsNameTheLineNumberOfTheList) {
+    TApplicationState state;
+    std::vector<std::string> messages;
+    TRecordingSink sink("normal", &messages);
+    TRecordingTarget target;
+    TNoConnectionLogger logger;
+    TScanView view;
+    TNullStarter starter;
+    TScanSiteController scan(state, logger, view, sink, starter, "client.py");
+    TStandardCommandExecutor executor(target, scan, sink);
+    TCommandHistory history([] { return 0.0; });
+    TCommandProcessor processor(state.CommandStringList, history, state.ProcessingCommand);
+    const TCommandListLoad load =
+        LoadCommandListText("GEN 2\r\n\r\nPROJECT Nowhere\r\nGEN 1\r\n", state.CommandStringList, history);
+    EXPECT_EQ(load.LineNumbers, (std::vector<size_t>{1, 3, 4}));
+    for (size_t number : load.LineNumbers) {
+        executor.SetLineNumber(number);
+        if (processor.ProcessNextCommand(executor) == qsEmpty) break;
+    }
+    EXPECT_EQ(target.Calls, (std::vector<std::string>{"gen 2", "project Nowhere"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "normal E:line 3: PROJECT Nowhere: PROJECT: no project named \"Nowhere\" is "
+                            "registered; the command list ends here"}));
 }

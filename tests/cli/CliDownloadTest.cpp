@@ -121,6 +121,37 @@ TEST_F(CliDownload, SecondDownloadBackloadsOnlyTheNewData) {
     EXPECT_EQ(differing, 0u) << "of " << linesA.size() << " lines";
 }
 
+// Every file under `folder` whose name starts with a dot: a temporary left behind.
+std::vector<fs::path> HiddenFilesUnder(const fs::path& folder) {
+    std::vector<fs::path> hidden;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path());
+    return hidden;
+}
+
+TEST_F(CliDownload, ADiskTooFullForThePrnStillKeepsTheRawFile) {
+    TSimProcess sim(Scratch, Logger("GV", {"--pty"}));
+    ASSERT_TRUE(sim.Ready());
+    const fs::path project = Scratch / "Full";
+    const std::vector<std::string> args = {"download", "G2" + sim.Endpoint("PTY"), "--project", project.string()};
+    // A first visit fills the program folder and the project with their files.
+    ASSERT_EQ(RunCli(Scratch, args).ExitCode, 0);
+    // The second visit's RAW file (about 2 kB) fits, its PRN (about 13 kB) does not.
+    TCliResult r = RunCliWithFileSizeLimit(Scratch, args, 8000);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    const std::vector<fs::path> raws = FilesIn(project / "RAW");
+    ASSERT_EQ(raws.size(), 2u) << r.Err;
+    // The whole memory, as the first visit read it (or a record more).
+    EXPECT_GE(Lines(raws[1]), Lines(raws[0]));
+    EXPECT_GT(Lines(raws[1]), 10u);
+    EXPECT_NE(r.Err.find("File too large; the download is kept in the RAW file " + raws[1].string()),
+              std::string::npos) << r.Err;
+    // Nothing else of the second visit, and no temporaries.
+    for (const char* folder : {"TXT", "CSV", "SITE"}) EXPECT_EQ(FilesIn(project / folder).size(), 1u) << folder;
+    EXPECT_EQ(HiddenFilesUnder(project), std::vector<fs::path>{});
+}
+
 TEST_F(CliDownload, TelephoneNumberDialledThroughTheModem) {
     TSimProcess sim(Scratch, Logger("KB16", {"--modem", "--connect-delay-ms", "100", "--guard-ms", "200"}));
     ASSERT_TRUE(sim.Ready());
@@ -151,16 +182,20 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
                           "GEN 1\r\n"
                           "SET " + sim.Endpoint("PTY") + "\r\n"
                           "DOWNLOAD \"\" 9600\r\n"
-                          "PROJECT other\r\n"
+                          "DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600 fast\r\n"
                           "PROJECT Other\r\n"
                           "DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600\r\n");
     // A second registered project: PROJECT names it exactly.
     const fs::path other = Scratch / "Other";
     WriteFileAtomic(Scratch / "home" / "projects.ini", "[Other]\r\nName=Other\r\nPath=" + other.string() + "\r\n");
     TCliResult r = RunCli(Scratch, {"run", list.string(), "--project", project.string()});
-    // The line with a baud rate that is no number fails; the rest goes on.
+    // The lines with a baud rate that is no number and with a third word that is no
+    // generation fail, named by their line numbers; the rest goes on.
     EXPECT_EQ(r.ExitCode, 1) << r.Err;
-    EXPECT_NE(r.Err.find("DOWNLOAD COM3 fast"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("line 4: DOWNLOAD COM3 fast: "), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("line 8: DOWNLOAD G1" + sim.Endpoint("PTY") + " 9600 fast: DOWNLOAD: 'fast' is no "
+                         "generation word (GEN1 or GEN2)"),
+              std::string::npos) << r.Err;
     std::vector<std::string> sites;
     std::string line;
     for (char c : r.Out) {
@@ -171,6 +206,16 @@ TEST_F(CliDownload, CommandListRunsUnattended) {
     for (const auto& s : sites) EXPECT_TRUE(fs::is_regular_file(s)) << s;
     EXPECT_EQ(FilesIn(project / "SITE").size(), 3u);
     EXPECT_EQ(fs::path(sites[3]).parent_path(), other / "SITE");
+
+    // A PROJECT naming no registered project ends the list there: the download
+    // after it was meant for that project and must not land in the current one.
+    WriteFileAtomic(list, "GEN 1\r\nPROJECT other\r\nDOWNLOAD G1" + sim.Endpoint("PTY") + " 9600\r\n");
+    r = RunCli(Scratch, {"run", list.string(), "--project", project.string()});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("line 2: PROJECT other: PROJECT: no project named \"other\" is registered"),
+              std::string::npos) << r.Err;
+    EXPECT_EQ(FilesIn(project / "SITE").size(), 3u);
 }
 
 TEST_F(CliDownload, CtrlCLeavesNoHalfWrittenFiles) {
@@ -183,7 +228,10 @@ TEST_F(CliDownload, CtrlCLeavesNoHalfWrittenFiles) {
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     EXPECT_NE(r.Err.find("cancelled"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
-    for (const char* folder : {"SITE", "TXT", "CSV", "RAW"}) EXPECT_TRUE(FilesIn(project / folder).empty()) << folder;
+    // Nor a notepad file read before the cancel, nor a temporary.
+    for (const char* folder : {"SITE", "TXT", "CSV", "RAW", "NOTE"})
+        EXPECT_TRUE(FilesIn(project / folder).empty()) << folder;
+    EXPECT_EQ(HiddenFilesUnder(project), std::vector<fs::path>{});
 }
 
 TEST_F(CliDownload, HelpAndArgumentErrors) {
@@ -202,11 +250,16 @@ TEST_F(CliDownload, HelpAndArgumentErrors) {
         {{"run", "/no/such.cll", "--project", "p"}, "/no/such.cll"},
         {{"cmt", "COM3", "--out", "x.cmt", "--size", "12k"}, "--size"},
         {{"download", "COM3", "--project", "p", "--units", "/no/Units.xml"}, "/no/Units.xml"},
+        {{"download", "", "--project", "p"}, "no logger address"},
+        // A generation prefix with nothing after it is no telephone number.
+        {{"download", "Site|G2", "--project", "p"}, "\"Site|G2\" names no logger after \"G2\""},
+        {{"download", "G1", "--project", "p"}, "\"G1\" names no logger after \"G1\""},
     };
     for (const auto& c : cases) {
         TCliResult r = RunCli(Scratch, c.Args);
-        EXPECT_EQ(r.ExitCode, 2) << c.Args[0];
+        EXPECT_EQ(r.ExitCode, 2) << c.Args[1];
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -111,6 +112,19 @@ TCliResult RunCli(const TScratch& scratch, const std::vector<std::string>& args,
     p.start(QString(ORVANE_BIN_DIR) + "/orvane-cli", Args(args));
     if (!p.waitForStarted(5000)) return {};
     return Finish(p, timeoutMs);
+}
+
+TCliResult RunCliWithFileSizeLimit(const TScratch& scratch, const std::vector<std::string>& args, long bytes) {
+    QProcess p;
+    Prepare(p, scratch);
+    p.setChildProcessModifier([bytes] {
+        const struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(QString(ORVANE_BIN_DIR) + "/orvane-cli", Args(args));
+    if (!p.waitForStarted(5000)) return {};
+    return Finish(p, 60000);
 }
 
 TCliResult RunCliInterrupted(const TScratch& scratch, const std::vector<std::string>& args, int afterMs) {

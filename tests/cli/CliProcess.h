@@ -49,5 +49,8 @@ private:
 };
 
 TCliResult RunCli(const TScratch& scratch, const std::vector<std::string>& args, int timeoutMs = 60000);
+// orvane-cli unable to write any file longer than `bytes` (a full disk): writes
+// beyond it fail with EFBIG instead of ending the program.
+TCliResult RunCliWithFileSizeLimit(const TScratch& scratch, const std::vector<std::string>& args, long bytes);
 // Sends SIGINT to orvane-cli after `afterMs` and returns what it did.
 TCliResult RunCliInterrupted(const TScratch& scratch, const std::vector<std::string>& args, int afterMs);

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/InterruptedRun.h"
+#include "support/RawBuilder.h"
+#include "util/DateTimeUtils.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -87,6 +91,49 @@ TEST_F(CliProcess, FailedProcessingStillWritesWhatWasMade) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("Bad start date"), std::string::npos) << r.Err;
     EXPECT_EQ(SplitLines(ReadFileText(FDir / "out" / "bad.prn")).size(), 9u);
+}
+
+// Names in `dir` that start with a dot: the temporaries of a write.
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+    std::vector<std::string> hidden;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path().filename().string());
+    return hidden;
+}
+
+TEST_F(CliProcess, CtrlCWhileWritingLeavesNoTemporaryAndNoMixOfRuns) {
+    // Eight channels, a quarter of a million records: output files of many megabytes.
+    TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::KB16);
+    h.AnalogsEnabled = true;
+    for (int c = 1; c <= 8; ++c) h.AnalogActive[c] = true;
+    TRawBuilder raw(h);
+    raw.TimedRecording(EncodeDate(2024, 3, 1), 250000, [](int i, TDateTime) {
+        TRawRecordValues v;
+        for (int c = 1; c <= 8; ++c) v.AnalogVolts[c] = 0.2 * c + 0.001 * (i % 100);
+        return v;
+    });
+    raw.WriteFile(FDir / "big.raw");
+    const fs::path out = FDir / "out";
+    fs::create_directories(out);
+
+    // Ctrl-C as soon as the first output is being written.
+    const TInterruptedRun r = RunAndInterruptWhen(
+        {std::string(ORVANE_BIN_DIR) + "/orvane-cli", "process", (FDir / "big.raw").string(), "--out-dir",
+         out.string(), "--file-age", "2024-03-10T08:00:00"},
+        {"ORVANE_HOME=" + (FDir / "home").string()}, [&] { return !HiddenFiles(out).empty(); });
+    ASSERT_TRUE(r.Interrupted) << "no output was written";
+    const int status = r.Status;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(HiddenFiles(out).empty()) << HiddenFiles(out).front();
+    // Either cancelled with nothing written, or already done with everything.
+    if (WEXITSTATUS(status) == 130) {
+        EXPECT_FALSE(fs::exists(out / "big.prn"));
+        EXPECT_FALSE(fs::exists(out / "big.csv"));
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(out / "big.csv"));
+    }
 }
 
 TEST_F(CliProcess, UsageAndFileErrorsAreOneLine) {

@@ -92,11 +92,18 @@ TEST_F(ProcessIntoProject, MissingFilesAndFolders) {
     ASSERT_EQ(r.Errors.size(), 1u);
     EXPECT_EQ(r.Errors[0], missing + " does not exist");
 
-    // The MIN folder belongs to the project: without it the filing stops.
+    // The MIN folder belongs to the project: without it the filing stops, and no
+    // file of this run replaces one of an earlier run (a PRN and a CSV always
+    // come from the same run) or leaves a temporary behind.
+    const fs::path prn = FRoot / "elsewhere" / "site1.prn";
+    WriteFileAtomic(prn, std::string("earlier run"));
     fs::remove_all(FProject / "MIN");
     EXPECT_FALSE(Run(WriteRaw(true), r));
     EXPECT_FALSE(r.Errors.empty());
-    EXPECT_TRUE(fs::exists(FRoot / "elsewhere" / "site1.prn"));
+    EXPECT_TRUE(r.Written.empty());
+    EXPECT_EQ(ReadFileText(prn), "earlier run");
+    EXPECT_EQ(std::distance(fs::directory_iterator(prn.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(FProject / "CSV" / "site1.csv"));
 }
 
 TEST_F(ProcessIntoProject, ProcessorFailureStillFilesWhatWasMade) {

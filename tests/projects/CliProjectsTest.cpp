@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include <fstream>
+#include <random>
+
 #include "ScratchFolder.h"
 #include "ZipFixtures.h"
+#include "support/InterruptedRun.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 
@@ -237,4 +241,30 @@ TEST_F(CliProjects, UnpackRefusesArchivesThatInflateTooFar) {
     ExpectOneLine(r.Err, "liar");
     EXPECT_NE(r.Err.find("declared"), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(dir / "Liar"));
+}
+
+TEST_F(CliProjects, CtrlCWhilePackingLeavesNoArchiveAndNoTemporary) {
+    TScratchFolder dir;
+    // Data that does not compress: packing takes a while.
+    std::mt19937 random(7);
+    for (int f = 0; f < 24; ++f) {
+        fs::create_directories(dir / "Big/RAW");
+        std::ofstream out(dir / ("Big/RAW/site" + std::to_string(f) + ".raw"), std::ios::binary);
+        std::string block(1 << 20, '\0');
+        for (char& c : block) c = char(random());
+        out << block;
+    }
+    fs::create_directories(dir / "out");
+    const TInterruptedRun r = RunAndInterruptWhen(
+        {kCli, "project", "pack", (dir / "Big").string(), "--out", (dir / "out/Big.ppf").string()},
+        {"ORVANE_HOME=" + (dir / "home").string()}, [&] { return !fs::is_empty(dir / "out"); });
+    ASSERT_TRUE(r.Interrupted) << "the archive was never started";
+    ASSERT_TRUE(WIFEXITED(r.Status)) << "ended by signal " << (WIFSIGNALED(r.Status) ? WTERMSIG(r.Status) : 0);
+    if (WEXITSTATUS(r.Status) == 130) {
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    } else {
+        // Done before the signal came: the archive and nothing else.
+        EXPECT_EQ(WEXITSTATUS(r.Status), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+    }
 }

@@ -16,7 +16,10 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     std::vector<fs::path> pdfs;
     TSiteFileExportOptions options;
     options.SavePDFFile = true;
-    options.WriteChartPdf = [&](const fs::path& p) { pdfs.push_back(p); };
+    options.WriteChartPdf = [&](const fs::path& p) {
+        pdfs.push_back(p);
+        WriteFileAtomic(p, std::string("%PDF"));
+    };
     options.StartReadingsAtTimeZero = true;
     options.BuildTimeBaseZero = [](const std::string& prn) { return "tbz of [" + prn + "]"; };
 
@@ -32,7 +35,10 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     EXPECT_FALSE(fs::exists(dir / "MAX/Site_1.max"));
     EXPECT_EQ(site.Files.Max.Name, "untouched.max");
     ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_EQ(pdfs[0], dir / "PDF/Site_1.pdf");
+    // The chart is drawn into a temporary of the same type, renamed with the rest.
+    EXPECT_EQ(pdfs[0].parent_path(), dir / "PDF");
+    EXPECT_EQ(pdfs[0].extension(), ".pdf");
+    EXPECT_EQ(ReadFileText(dir / "PDF/Site_1.pdf"), "%PDF");
     EXPECT_TRUE(fs::is_directory(dir / "PDF"));
     EXPECT_EQ(ReadFileText(dir / "TBZ/Site_1.tbz"), "tbz of []");
     EXPECT_EQ(site.Files.Tbz.Text(), "tbz of []");
@@ -76,6 +82,36 @@ TEST(SiteFileExport, UnwritableFolderIsReported) {
     std::string error;
     EXPECT_FALSE(SaveFilesFromSiteFile(site, "S", {}, dir.Path(), {}, &error));
     EXPECT_NE(error.find("S.prn"), std::string::npos) << error;
+}
+
+TEST(SiteFileExport, TheRawFileIsKeptAndTheOtherFilesGoTogetherWhenOneFails) {
+    // The PRN's folder, or the CSV's, is taken by a file.
+    for (const char* blocked : {"TXT", "CSV"}) {
+        SCOPED_TRACE(blocked);
+        TScratchFolder dir;
+        dir.Write("TXT/S.prn", "earlier prn");
+        if (std::string(blocked) == "TXT") {
+            fs::remove_all(dir / "TXT");
+            dir.Write("TXT", "a file where the folder belongs");
+        } else {
+            dir.Write("CSV", "a file where the folder belongs");
+        }
+        TSiteDownload site;
+        site.Files.Raw.SetText("the logger's memory");
+        site.Files.Prn.SetText("new prn");
+        site.Files.Csv.SetText("new csv");
+        std::string error;
+        EXPECT_FALSE(SaveFilesFromSiteFile(site, "S", {}, dir.Path(), {}, &error));
+        const fs::path raw = dir / "RAW" / "S.raw";
+        EXPECT_EQ(ReadFileText(raw), "the logger's memory");
+        EXPECT_NE(error.find("the download is kept in the RAW file " + raw.string()), std::string::npos) << error;
+        // No file of this save but the RAW file, and no temporary.
+        if (std::string(blocked) == "CSV") EXPECT_EQ(ReadFileText(dir / "TXT" / "S.prn"), "earlier prn");
+        size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path())) files += e.is_regular_file();
+        // The RAW file, the blocking file and, with the TXT folder kept, the earlier PRN.
+        EXPECT_EQ(files, std::string(blocked) == "TXT" ? 2u : 3u);
+    }
 }
 
 TEST(SiteFileExport, SaveAsAsksBeforeReplacingAndKeepsTheOldFileOnNo) {

@@ -148,6 +148,12 @@ TCommandAction ParseDownload(std::string_view line) {
     }
     a.Download.Address = args[0];
     if (!ParseInt(args[1], "baud rate", a.Download.BaudRate, a.Error)) return a;
+    // The third word is the generation word or nothing: any other text (a typing
+    // error, "gen2") would download silently with the wrong generation.
+    if (args.size() >= 3 && args[2] != "GEN1" && args[2] != "GEN2") {
+        a.Error = "'" + args[2] + "' is no generation word (GEN1 or GEN2)";
+        return a;
+    }
     a.Download.Generation = (args.size() >= 3 && args[2] == "GEN2") ? 2 : 1;
     return a;
 }

@@ -4,7 +4,7 @@
 //
 //   PROJECT name                      activate the registered project "name"
 //   SCANSITE <24 words> modem [top [left]]
-//   DOWNLOAD address baud [GEN2]
+//   DOWNLOAD address baud [GEN1|GEN2]
 //   GEN n                             n = 1 or 2
 //   SET address [baud]
 //
@@ -63,7 +63,8 @@ struct TScanSiteArguments {
 struct TDownloadCommand {
     std::string Address;  // may be empty: keep the current address
     int32_t BaudRate = 0;
-    int32_t Generation = 1;  // 2 only when the third argument is exactly "GEN2"
+    int32_t Generation = 1;  // 2 only when the third argument is exactly "GEN2"; a third
+                             // argument other than "GEN1" or "GEN2" is an error
     bool operator==(const TDownloadCommand&) const = default;
 };
 

@@ -18,7 +18,8 @@ TCommandListLoad LoadCommandListText(std::string_view text, TCommandQueue& queue
     TCommandListLoad result;
     std::vector<std::string> lines = SplitLines(text);
     if (lines.empty() || Trim(lines[0]).empty()) return result;
-    for (const std::string& line : lines) {
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        const std::string& line = lines[number - 1];
         history.Record(" LoadVestrelFile() is adding " + line + " to the CommandStringList.");
         if (Trim(line).empty()) continue;
         for (int attempt = 1; attempt <= MaxAppendAttempts; ++attempt) {
@@ -26,6 +27,7 @@ TCommandListLoad LoadCommandListText(std::string_view text, TCommandQueue& queue
                 if (processMessages) processMessages();
                 queue.Append(line);
                 ++result.LinesAdded;
+                result.LineNumbers.push_back(number);
                 break;
             } catch (const std::exception& e) {
                 history.Record(

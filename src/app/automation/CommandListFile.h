@@ -15,6 +15,8 @@ struct TCommandListLoad {
     // True when the lines were taken: the caller starts the command-processing
     // timer. A list whose first line is blank adds nothing and starts nothing.
     bool StartTimer = false;
+    // The line number (from 1) in the text of each line queued, in queue order.
+    std::vector<size_t> LineNumbers;
 };
 
 // Queues every non-blank line of `text` (lines end in CR LF, LF or CR), recording

@@ -5,6 +5,13 @@
 #include "app/automation/CommandHistory.h"
 #include "util/NumberText.h"
 
+namespace {
+// Thrown by RunLine when the line ends the list.
+struct TListEnded {
+    std::string Message;
+};
+}  // namespace
+
 std::string TCommandQueue::TakeFirst() {
     std::string line = std::move(FLines.front());
     FLines.pop_front();
@@ -39,6 +46,12 @@ TQueueStepResult TCommandProcessor::ProcessNextCommand(TCommandExecutor& executo
     // never stalls the rest of the queue.
     try {
         RunLine(line, executor);
+    } catch (const TListEnded& e) {
+        FProcessingCommand = false;
+        FHistory.Record(" " + e.Message);
+        FHistory.Record(" Clearing CommandStringList");
+        FQueue.Clear();
+        executor.CommandFailed(line, e.Message);
     } catch (const std::exception& e) {
         FProcessingCommand = false;
         executor.CommandFailed(line, e.what());
@@ -61,7 +74,11 @@ void TCommandProcessor::RunLine(const std::string& line, TCommandExecutor& execu
         }
         FHistory.Record(" " + std::string(CommandKindName(a.Kind)) + " " + line);
         switch (a.Kind) {
-        case ckProject: executor.ActivateProject(a.ProjectName); break;
+        case ckProject:
+            if (!executor.ActivateProject(a.ProjectName))
+                throw TListEnded{"PROJECT: no project named \"" + a.ProjectName +
+                                 "\" is registered; the command list ends here"};
+            break;
         case ckScanSite: executor.ScanSite(a.ScanSite); break;
         case ckDownload: executor.Download(a.Download); break;
         case ckGen: executor.SelectGeneration(a.Generation); break;

@@ -38,15 +38,18 @@ private:
 class TCommandExecutor {
 public:
     virtual ~TCommandExecutor() = default;
-    // Activate every projects.ini entry whose Name equals `name` exactly.
-    virtual void ActivateProject(const std::string& name) = 0;
+    // Activate every projects.ini entry whose Name equals `name` exactly; false
+    // when no entry has that name (the line fails and the list ends there).
+    virtual bool ActivateProject(const std::string& name) = 0;
     virtual void ScanSite(const TScanSiteArguments& args) = 0;
     virtual void Download(const TDownloadCommand& command) = 0;
     virtual void SelectGeneration(int generation) = 0;
     virtual void SetAddress(const TSetCommand& command) = 0;
     // A line whose arguments could not be used, or a command that raised an
     // error: `message` names the command and what was wrong. The rest of the line
-    // is not carried out; the queue goes on with the next line.
+    // is not carried out; the queue goes on with the next line, except after a
+    // PROJECT naming no registered project, which empties the queue: the lines
+    // after it were meant for that project.
     virtual void CommandFailed(const std::string& line, const std::string& message) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "app/automation/StandardCommandExecutor.h"
 
+#include <string>
+
 #include "app/automation/MessageSink.h"
 #include "app/automation/ScanSiteController.h"
 
@@ -11,8 +13,8 @@ TStandardCommandExecutor::TStandardCommandExecutor(TCommandTarget& target,
     if (!FClock) FClock = [] { return Now(); };
 }
 
-void TStandardCommandExecutor::ActivateProject(const std::string& name) {
-    FTarget.ActivateRegisteredProject(name);
+bool TStandardCommandExecutor::ActivateProject(const std::string& name) {
+    return FTarget.ActivateRegisteredProject(name);
 }
 
 void TStandardCommandExecutor::ScanSite(const TScanSiteArguments& args) { FScanner.ScanSite(args); }
@@ -43,5 +45,6 @@ void TStandardCommandExecutor::SetAddress(const TSetCommand& command) {
 }
 
 void TStandardCommandExecutor::CommandFailed(const std::string& line, const std::string& message) {
-    FMessages.DisplayError(line + ": " + message);
+    const std::string where = FLineNumber ? "line " + std::to_string(FLineNumber) + ": " : "";
+    FMessages.DisplayError(where + line + ": " + message);
 }

@@ -4,6 +4,7 @@
 // logger, GEN chooses the logger generation, SET the connection address. The
 // window and the command-line front end give it a TCommandTarget of their own.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,8 +19,8 @@ class TCommandTarget {
 public:
     virtual ~TCommandTarget() = default;
     // Every projects.ini entry whose Name equals `name` exactly becomes the active
-    // project; an unknown name does nothing.
-    virtual void ActivateRegisteredProject(const std::string& name) = 0;
+    // project; false when there is none (nothing changes).
+    virtual bool ActivateRegisteredProject(const std::string& name) = 0;
     // Puts the address into the connection address and applies it.
     virtual void ApplyAddress(const std::string& address) = 0;
     virtual void SelectGeneration(int generation) = 0;
@@ -40,13 +41,16 @@ public:
                              TMessageSink& messages,
                              std::function<TDateTime()> clock = {});
 
-    void ActivateProject(const std::string& name) override;
+    bool ActivateProject(const std::string& name) override;
     void ScanSite(const TScanSiteArguments& args) override;
     void Download(const TDownloadCommand& command) override;
     void SelectGeneration(int generation) override;
     void SetAddress(const TSetCommand& command) override;
-    // Reported as an error: "<line>: <message>".
+    // Reported as an error: "line <n>: <line>: <message>" ("<line>: <message>"
+    // while no line number is set).
     void CommandFailed(const std::string& line, const std::string& message) override;
+    // The number (from 1) in its file of the line carried out next; 0 for none.
+    void SetLineNumber(size_t number) { FLineNumber = number; }
 
 protected:
     TScanSiteController& Scanner() { return FScanner; }
@@ -56,4 +60,5 @@ private:
     TScanSiteController& FScanner;
     TMessageSink& FMessages;
     std::function<TDateTime()> FClock;
+    size_t FLineNumber = 0;
 };

@@ -17,6 +17,7 @@
 #include "projects/SiteFileNaming.h"
 #include "sensors/FormatChoice.h"
 #include "sensors/SensorFormat.h"
+#include "util/FileTransaction.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -246,6 +247,14 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     };
     if (!state.RunningAsScanner()) FView->ClearMainWindow();
     if (state.CallingAllSites && state.CancelAllCalls) return false;
+    LastSaveFailed = false;
+    // The notepad read below is written only with the site's files: a visit that
+    // is cancelled or ends before its site file is saved leaves no notepad file.
+    FPendingNotepadFile.clear();
+    struct TDropNotepadOnExit {
+        std::string& File;
+        ~TDropNotepadOnExit() { File.clear(); }
+    } dropNotepad{FPendingNotepadFile};
 
     if (!UpdateConfig(at(0), at(3))) return false;
     const TLoggerHeader status = FCtx.Site.Logger.StatusLoggerHeader;
@@ -278,14 +287,9 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
                     auto chosen = FCtx.Prompt.AskSaveFileName(req);
                     padFile = chosen && *chosen != padFile ? *chosen : std::string();
                 }
-                if (!padFile.empty()) {
-                    try {
-                        WriteFileAtomic(padFile, text);
-                        FCtx.Site.Files.Pad.Name = padFile;
-                    } catch (const std::exception& e) {
-                        FCtx.Messages.DisplayError(e.what());
-                    }
-                }
+                // Written with the site's files, so that a cancelled visit leaves no
+                // notepad file behind.
+                FPendingNotepadFile = padFile;
             }
         } else {
             if (logger.CommunicationCancelled()) return false;
@@ -331,7 +335,7 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     if (data == crCancelled || logger.CommunicationCancelled()) return false;
     const bool dataOk = data == crOK;
     LastSavedSiteFile = SaveSite(defaultSite);
-    return dataOk;
+    return dataOk && !LastSaveFailed;
 }
 
 void TSiteVisitController::StoreFormatInSite() {
@@ -609,13 +613,7 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
     try {
         std::error_code ec;
         fs::create_directories(fs::path(defaultName).parent_path(), ec);
-        if (!fs::exists(defaultName)) {
-            std::string error;
-            if (!SaveFilesFromSiteFile(FCtx.Site, ExtractFileNameNoExt(defaultName), FCtx.Env, FCtx.ProjectFolder,
-                                       options, &error))
-                FCtx.Messages.DisplayError(error);
-            FCtx.Site.SaveFile(defaultName);
-        } else {
+        if (fs::exists(defaultName)) {
             FCtx.Messages.DisplayInfo("The site file " + defaultName + " already exists. Please provide a different" +
                                       " filename");
             const TSiteSaveDialog dialog = SiteSaveDialog(FCtx.Env, FCtx.ProjectFolder);
@@ -636,15 +634,23 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
                              " the existing file?";
                     if (!FCtx.Prompt.AskYesNo(q)) return {};
                 }
-                // The old file is replaced by the atomic write below.
+                // The old file is replaced by the rename of the commit below.
             }
-            FCtx.Site.SaveFile(fileName);
-            std::string error;
-            if (!SaveFilesFromSiteFile(FCtx.Site, ExtractFileNameNoExt(fileName), FCtx.Env, FCtx.ProjectFolder,
-                                       options, &error))
-                FCtx.Messages.DisplayError(error);
         }
+        // The RAW file is written first and kept whatever fails after it; the
+        // processed files, the notepad and the site file are committed together.
+        TFileTransaction files;
+        std::string error;
+        if (!SaveFilesFromSiteFile(FCtx.Site, ExtractFileNameNoExt(fileName), FCtx.Env, FCtx.ProjectFolder,
+                                   options, files, &error)) {
+            LastSaveFailed = true;
+            FCtx.Messages.DisplayError(error);
+        }
+        WritePendingNotepad(files);
+        files.Write(PathFromStored(fileName), FCtx.Site.SaveToText());
+        files.Commit();
     } catch (const std::exception& e) {
+        LastSaveFailed = true;
         FCtx.Messages.DisplayError(e.what());
         return {};
     }
@@ -652,6 +658,14 @@ std::string TSiteVisitController::SaveSite(const std::string& defaultName) {
     FView->SetCaption(SiteCaption(AppTitle, FCtx.Project.Name, fileName));
     FView->SetSiteDescription(ExtractFileNameNoExt(fileName));
     return fileName;
+}
+
+void TSiteVisitController::WritePendingNotepad(TFileTransaction& files) {
+    if (FPendingNotepadFile.empty()) return;
+    const std::string padFile = std::move(FPendingNotepadFile);
+    FPendingNotepadFile.clear();
+    files.Write(padFile, FCtx.Site.Files.Pad.Text());
+    FCtx.Site.Files.Pad.Name = padFile;
 }
 
 // ---------------------------------------------------------------- data only

@@ -38,6 +38,7 @@ class TOrmSensorFormat;
 class TUnits;
 class TPromptInterface;
 class TMessageSink;
+class TFileTransaction;
 
 // Pages of the main window an operation may bring to the front.
 enum TVisitPage { vpConfiguration, vpNotepad, vpSensors, vpData };
@@ -177,6 +178,8 @@ public:
     TDateTime LastDataDownload = 0;
     bool FormatFromNotepad = false;  // the last automatic format came from the notepad
     std::string LastSavedSiteFile;  // the site file of the last visit, "" when none
+    // A file of the last visit's save could not be written (reported).
+    bool LastSaveFailed = false;
 
 private:
     std::string SaveSite(const std::string& defaultName);
@@ -204,10 +207,14 @@ private:
     std::string NotepadFileName(const std::string& shortName);
     std::string SiteNameText() const;
     void LogError(const std::string& text);
+    // The notepad read by this visit, prepared in `files` as FPendingNotepadFile
+    // (nothing when there is none); throws std::runtime_error.
+    void WritePendingNotepad(TFileTransaction& files);
 
     TSiteVisitContext FCtx;
     TSiteVisitView FNoView;
     TSiteVisitView* FView = &FNoView;
     TVisitConnection FNoConnection;
     TVisitConnection* FConnection = &FNoConnection;
+    std::string FPendingNotepadFile;  // the notepad file of the visit, not yet written
 };

@@ -5,23 +5,19 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
+#include "CliInterrupt.h"
 #include "logger/link/PortNames.h"
 #include "logger/records/LoggerAddress.h"
 #include "projects/TelephonyDevices.h"
 #include "util/StringUtils.h"
 
 namespace {
-
-std::atomic<bool> GInterrupted{false};
-
-extern "C" void OnInterrupt(int) { GInterrupted = true; }
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
@@ -54,6 +50,12 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
     }
     const int prefix = LoggerGeneration(n);
     const std::string bare = prefix == lgGen1 || prefix == lgGen2 ? n.substr(2) : n;
+    if (bare.empty()) {
+        // A generation prefix alone would be dialled as a telephone number.
+        error = "\"" + text + "\" names no logger after \"" + n + "\": a port (COMn or a device path), "
+                "R<host>[:port], P<host>[:port] or a telephone number follows the generation";
+        return false;
+    }
     switch (a.Kind) {
         case atDirect:
             a.Port = bare;
@@ -90,15 +92,14 @@ TCliLoggerSession::TCliLoggerSession(std::string commandName)
     : FCommand(std::move(commandName)), FMessages(std::cerr) {}
 
 TCliLoggerSession::~TCliLoggerSession() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    ReleaseInterrupts();
 }
 
 void TCliLoggerSession::Error(const std::string& text) const {
     std::fprintf(stderr, "orvane-cli %s: %s\n", FCommand.c_str(), text.c_str());
 }
 
-bool TCliLoggerSession::Cancelled() const { return GInterrupted; }
+bool TCliLoggerSession::Cancelled() const { return Interrupted(); }
 
 bool TCliLoggerSession::OpenProject(std::string& error) {
     try {
@@ -184,9 +185,7 @@ bool TCliLoggerSession::Start(const TCliLinkOptions& options) {
 bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string& error) {
     FOptions = options;
     EnsureApplication();
-    GInterrupted = false;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    CatchInterrupts();
     FProgressIsTerminal = isatty(fileno(stderr));
     try {
         FEnv = DefaultProjectEnvironment();
@@ -290,7 +289,7 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
             FConnection = std::make_unique<TLoggerConnection>(FLogger, FState, FMessages);
             FConnection->ProgramFolder = FEnv.ProgramFolder.string();
             FConnection->ComErrorHandler = [this](const std::string& text) {
-                if (!GInterrupted) Error(text);
+                if (!Interrupted()) Error(text);
             };
             status = work();
         } catch (const std::exception& e) {
@@ -306,13 +305,13 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     while (!done) {
         // Repeated until the work ends: a request made while a step may not be
         // cancelled is dropped, and each operation that ends on it clears it.
-        if (GInterrupted) FLogger.CommunicationProgress().Cancel();
+        if (Interrupted()) FLogger.CommunicationProgress().Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     thread->wait();
     delete thread;
     if (FProgressIsTerminal && FLastPercent >= 0) std::fputc('\n', stderr);
-    if (GInterrupted) {
+    if (Interrupted()) {
         Error("cancelled");
         return 130;
     }

@@ -9,6 +9,7 @@
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliInterrupt.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "processing/RawFileReader.h"
 #include "projects/ProjectFolders.h"
@@ -18,6 +19,7 @@
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "util/DateTimeUtils.h"
+#include "util/FileTransaction.h"
 #include "util/FileUtils.h"
 
 namespace fs = std::filesystem;
@@ -50,9 +52,11 @@ const char* const ProcessHelp =
     "  --file-age T      date the recording's year is taken from (recordings without a\n"
     "                    year byte); default the RAW file's modification time.\n"
     "\n"
+    "The output files are written together: a failure or a Ctrl-C leaves the files\n"
+    "of an earlier run as they were and nothing half-written.\n"
     "Exit status: 0 processed; 1 processing failed (the error on standard error, what\n"
     "was produced is still written); 2 wrong arguments or a file that cannot be read\n"
-    "or written.\n";
+    "or written; 130 cancelled.\n";
 
 struct TProcessArgs {
     std::string Raw, OutDir, Name, Format, Units, Settings, FileAge;
@@ -116,6 +120,11 @@ std::string DefaultFormatFor(const TProjectOptions& options, const std::string& 
     return options.DefaultFormatFile;
 }
 
+int Cancelled() {
+    std::fprintf(stderr, "orvane-cli process: cancelled\n");
+    return 130;
+}
+
 }  // namespace
 
 int CliProcess(int argc, char** argv) {
@@ -128,6 +137,7 @@ int CliProcess(int argc, char** argv) {
     if (!ParseArgs(argc, argv, a, error)) {
         return Fail(error + " (see orvane-cli process --help)");
     }
+    CatchInterrupts();
     try {
         std::string rawText;
         if (!TryReadFileText(a.Raw, rawText)) return Fail("cannot read the RAW file " + a.Raw);
@@ -178,14 +188,22 @@ int CliProcess(int argc, char** argv) {
 
         TProcessedRaw r = ProcessRawData(rawText, format, units, DateTimeToFileDate(age), options);
 
+        if (Interrupted()) return Cancelled();
+
+        // The files of this run replace those of an earlier one together, or not at all.
         const std::string name = a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : a.Name;
         fs::create_directories(a.OutDir);
         const fs::path out(a.OutDir);
-        WriteFileAtomic(out / (name + ".prn"), r.Prn);
+        TFileTransaction files;
+        files.Write(out / (name + ".prn"), r.Prn);
         const std::pair<const char*, const std::string*> sides[] = {
             {".csv", &r.Csv}, {".min", &r.Min}, {".max", &r.Max}, {".avg", &r.Avg}, {".tbz", &r.Tbz}};
-        for (const auto& [ext, text] : sides)
-            if (!text->empty()) WriteFileAtomic(out / (name + ext), *text);
+        for (const auto& [ext, text] : sides) {
+            if (Interrupted()) return Cancelled();
+            if (!text->empty()) files.Write(out / (name + ext), *text);
+        }
+        if (Interrupted()) return Cancelled();
+        files.Commit();
 
         if (r.RemovedBadMUXBanks && options.WarnAboutRemovingBadMUXBanks)
             std::fprintf(stderr, "orvane-cli process: warning: %s\n", RemovedBadMUXBanksWarning);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CliCommands.h"
+#include "CliInterrupt.h"
 #include "projects/PackedProjectArchive.h"
 #include "projects/UnpackProjectUnit.h"
 #include "util/FileUtils.h"
@@ -29,8 +30,13 @@ int Pack(const char* dir, const char* out) {
         std::error_code ec;
         // A settings list left by older versions is not packed.
         if (fs::is_directory(folder, ec)) fs::remove(folder / "RegValues.txt", ec);
-        WritePackedProject(folder, PathFromStored(out));
+        CatchInterrupts();
+        WritePackedProject(folder, PathFromStored(out), [] { return Interrupted(); });
     } catch (const std::exception& e) {
+        if (Interrupted()) {
+            std::fprintf(stderr, "orvane-cli project pack: cancelled\n");
+            return 130;
+        }
         std::fprintf(stderr, "orvane-cli project pack: %s\n", e.what());
         return 1;
     }

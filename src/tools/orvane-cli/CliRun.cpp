@@ -24,10 +24,12 @@ const char* const RunHelp =
     "Usage: orvane-cli run LIST.cll --project DIR [--settings FILE] [--units FILE]\n"
     "\n"
     "Carries out a command list unattended, one line after the other:\n"
-    "  PROJECT name                  activate a project registered in projects.ini\n"
+    "  PROJECT name                  activate a project registered in projects.ini;\n"
+    "                                a name not registered there ends the list\n"
     "  SCANSITE <24 words> modem [top [left]]\n"
     "                                scan a site as a scanner station (below)\n"
-    "  DOWNLOAD address baud [GEN2]  download the logger (as orvane-cli download)\n"
+    "  DOWNLOAD address baud [GEN1|GEN2]\n"
+    "                                download the logger (as orvane-cli download)\n"
     "  GEN 1|2                       the generation for addresses without G1/G2\n"
     "  SET address [baud]            the address of later DOWNLOAD lines\n"
     "Arguments with blanks are written in double quotes. Questions are never asked.\n"
@@ -46,22 +48,27 @@ const char* const RunHelp =
     "~/Scanner, when that logs folder exists), mailed, announced with the\n"
     "scan-error script, and ends the list.\n"
     "\n"
+    "An error names the line's number in the list.\n"
     "Exit status: 0 every line done; 1 a line failed (outside scanner mode the list\n"
-    "still goes on); 2 wrong arguments or a list that cannot be read; 130 cancelled.\n";
+    "still goes on, except after an unregistered PROJECT); 2 wrong arguments or a\n"
+    "list that cannot be read; 130 cancelled.\n";
 
 class TCliCommandTarget : public TCommandTarget {
 public:
     TCliCommandTarget(TCliLoggerSession& session, TCliVisit& visit) : FSession(session), FVisit(visit) {}
 
-    void ActivateRegisteredProject(const std::string& name) override {
+    bool ActivateRegisteredProject(const std::string& name) override {
+        bool found = false;
         for (const auto& p : ReadRegisteredProjects(FSession.Environment().ProjectsIniPath())) {
             if (p.Name != name) continue;
+            found = true;
             std::string error;
             if (!FSession.SwitchProject(p.Path, error) || !FVisit.Load(error)) {
                 FVisit.Messages().DisplayError("PROJECT " + name + ": " + error);
                 Failed = true;
             }
         }
+        return found;
     }
     void ApplyAddress(const std::string& address) override { FVisit.AddressText = address; }
     void SelectGeneration(int generation) override { FSession.SetGenerationSelector(generation); }
@@ -126,8 +133,9 @@ int CliRun(int argc, char** argv) {
         return 2;
     }
     TApplicationState& state = visit.State();
+    TCommandListLoad loaded;
     try {
-        LoadCommandListFile(list, state.CommandStringList, state.CommandHistory);
+        loaded = LoadCommandListFile(list, state.CommandStringList, state.CommandHistory);
     } catch (const std::exception& e) {
         session.Error(e.what());
         return 2;
@@ -141,8 +149,13 @@ int CliRun(int argc, char** argv) {
     TCliExecutor executor(target, scanner, visit.Messages());
     TCommandProcessor processor(state.CommandStringList, state.CommandHistory, state.ProcessingCommand);
     return session.RunUnconnected([&](TLoggerHWInterface&) {
-        while (!session.Cancelled() && !station.TerminateRequested() &&
-               processor.ProcessNextCommand(executor) != qsEmpty) {
+        // Messages about a line name its number in the list.
+        size_t next = 0;
+        while (!session.Cancelled() && !station.TerminateRequested()) {
+            executor.SetLineNumber(next < loaded.LineNumbers.size() ? loaded.LineNumbers[next] : 0);
+            const TQueueStepResult step = processor.ProcessNextCommand(executor);
+            if (step == qsEmpty) break;
+            if (step == qsProcessed) ++next;
         }
         return target.Failed || executor.Failed || station.TerminateRequested() ? 1 : 0;
     });

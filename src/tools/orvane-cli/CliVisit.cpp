@@ -53,8 +53,9 @@ int TCliVisit::Download() {
     if (!saved.empty()) std::printf("%s\n", fs::absolute(saved).string().c_str());
     std::fflush(stdout);
     if (!ok) {
-        FSession.Error(saved.empty() ? "the site was not downloaded"
-                                     : "the download was incomplete; the site file holds what was read");
+        FSession.Error(FController->LastSaveFailed ? "the files of the site were not all written"
+                       : saved.empty()             ? "the site was not downloaded"
+                                                   : "the download was incomplete; the site file holds what was read");
         return 1;
     }
     if (saved.empty()) {
