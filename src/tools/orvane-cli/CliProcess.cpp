@@ -178,7 +178,9 @@ int CliProcess(int argc, char** argv) {
 
         TProcessedRaw r = ProcessRawData(rawText, format, units, DateTimeToFileDate(age), options);
 
-        const std::string name = a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : a.Name;
+        // A name given with --name is one file name in the output folder.
+        const std::string name =
+            a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : SafeFileNamePart(a.Name, MaxFileNameBytes - 4);
         fs::create_directories(a.OutDir);
         const fs::path out(a.OutDir);
         WriteFileAtomic(out / (name + ".prn"), r.Prn);
