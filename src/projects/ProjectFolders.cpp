@@ -84,6 +84,10 @@ fs::path ProjectSubFolder(const fs::path& projectFolder, std::string_view name) 
     return projectFolder / UpperCase(clean);
 }
 
+fs::path ProjectSettingsFile(const fs::path& projectFolder, std::string_view title) {
+    return projectFolder / (SafeFileNamePart(title, MaxFileNameBytes - 4) + ".ini");
+}
+
 fs::path ResolveStoredPath(std::string_view stored) {
     const fs::path written = PathFromStored(stored);
     std::error_code ec;

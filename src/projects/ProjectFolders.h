@@ -55,6 +55,10 @@ extern const std::vector<std::string> ProjectTreeFolders;  // "AVG", "CSV", ... 
 // reference to them meets one folder.
 fs::path ProjectSubFolder(const fs::path& projectFolder, std::string_view name);
 
+// The settings file of a project titled `title`: "<title>.ini" in its folder, the
+// title made safe for a file name (a title such as "../x" names a file there too).
+fs::path ProjectSettingsFile(const fs::path& projectFolder, std::string_view title);
+
 // A stored path as this system finds it: "\" separators become "/", and each
 // component that does not exist in exactly that case is matched without regard to
 // case in its parent folder. A path that cannot be matched is returned as written.

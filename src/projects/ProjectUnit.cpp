@@ -42,7 +42,7 @@ TVestrelProject::TVestrelProject() {
 }
 
 fs::path TVestrelProject::SettingsFileName() const {
-    return PathFromStored(BaseFolder) / (Name + ".ini");
+    return ProjectSettingsFile(PathFromStored(BaseFolder), Name);
 }
 
 void TVestrelProject::OpenConfigFromIni(const std::string& fileName,
@@ -82,7 +82,7 @@ int TProjectManager::RandomBelow(int range) {
 }
 
 fs::path TProjectManager::ActiveSettingsFile() const {
-    return PathFromStored(ActiveProjectPath) / (ActiveProject + ".ini");
+    return ProjectSettingsFile(PathFromStored(ActiveProjectPath), ActiveProject);
 }
 
 // A private name in the temporary folder, so that several program instances can
@@ -91,10 +91,9 @@ std::string TProjectManager::TempProjectFileName(const std::string& title) {
     const TDateTime now = Now();
     const double whole = std::floor(now);
     const int64_t fraction = static_cast<int64_t>((now - whole) * 100000);
-    // Separators in a project name must not lead the copy out of the temporary folder.
-    std::string safeTitle = title;
-    for (char& c : safeTitle)
-        if (c == '/' || c == '\\') c = '_';
+    // Nothing in a project name may lead the copy out of the temporary folder; the
+    // numbers after it need 40 bytes at most.
+    const std::string safeTitle = SafeFileNamePart(title, MaxFileNameBytes - 48);
     return (FEnv.TempFolder / (safeTitle + IntToStr(RandomBelow(1215752191)) +
                                IntToStr(static_cast<int64_t>(whole)) + IntToStr(fraction) +
                                ".ini"))
@@ -157,7 +156,7 @@ TActivationResult TProjectManager::ChangeActiveProject(const std::string& title,
         }
 
         tempProjectFile = TempProjectFileName(title);
-        const fs::path settingsFile = folder / (title + ".ini");
+        const fs::path settingsFile = ProjectSettingsFile(folder, title);
         std::error_code ec;
         if (!fs::exists(settingsFile, ec)) WriteFileAtomic(settingsFile, std::string_view());
 
@@ -297,7 +296,7 @@ bool TProjectManager::CreateNewProject(const std::string& projectName,
         }
     }
     try {
-        TIniFile ini((folder / (projectName + ".ini")).string());
+        TIniFile ini(ProjectSettingsFile(folder, projectName).string());
         const fs::path kv4 = ResolveStoredPath((folder / "kv4.cfg").string());
         if (fs::is_regular_file(kv4, ec)) {
             try {

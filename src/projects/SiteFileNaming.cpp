@@ -7,14 +7,21 @@
 namespace {
 
 constexpr int kSuffixCount = 1 + 26 + 26 * 26;
+// Room for the sector, the date, a suffix and the longest ending added to a base
+// name ("_Sector_NN", "_Mmm_dd_yyyy", "ZZ", "_All_Sectors.zip").
+constexpr size_t kMaxLoggerPartBytes = MaxFileNameBytes - 64;
 
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
 }
 
+// Every default name starts here, and the description comes from the logger: it
+// is made safe before any folder is joined to it.
 std::string LoggerPart(const TSiteNameLogger& logger) {
-    return "Site_" + IntToStrPadded(logger.UnitNumber, 3) + "_" + Trim(logger.UnitDescription);
+    return SafeFileNamePart(
+        "Site_" + IntToStrPadded(logger.UnitNumber, 3) + "_" + Trim(logger.UnitDescription),
+        kMaxLoggerPartBytes);
 }
 
 std::string DatePart(TDateTime today) { return FormatDateTime("mmm/dd/yyyy", today, '_'); }

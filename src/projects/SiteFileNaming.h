@@ -47,7 +47,8 @@ struct TFileNamePrompt {
 };
 
 // "Site_007_Bridge_Jan_05_2024", or with "_Sector_<n>" before the date during a
-// partial download (sector > 0).
+// partial download (sector > 0). "Site_<number>_<description>" is made safe for a
+// file name (SafeFileNamePart): nothing the logger sends can lead out of a folder.
 std::string SiteBaseName(const TSiteNameLogger& logger, TDateTime today, int sector = 0);
 // "", "A" ... "Z", "AA" ... "ZZ" for index 0 ... 702.
 std::string SiteNameSuffix(int index);

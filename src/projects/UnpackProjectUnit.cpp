@@ -1,6 +1,7 @@
 #include "projects/UnpackProjectUnit.h"
 
 #include "projects/PackedProjectArchive.h"
+#include "projects/ProjectFolders.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 #include "util/StringUtils.h"
@@ -138,7 +139,7 @@ TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedP
     }
     try {
         if (fs::exists(folder / "RegValues.txt", ec)) {
-            const fs::path settings = folder / (projectName + ".ini");
+            const fs::path settings = ProjectSettingsFile(folder, projectName);
             if (!fs::exists(settings, ec)) WriteFileAtomic(settings, std::string_view());
         }
         RegisterProject(env.ProjectsIniPath(), projectName, projectFolder);

@@ -74,19 +74,17 @@ TFormatLoadResult LoadFormatFileIntoCurrent(TOrmSensorFormat& format, const std:
     return result;
 }
 
-bool FormatFileBytes(TOrmSensorFormat& format, const fs::path& tempFolder, std::vector<uint8_t>& bytes,
-                     std::string* error) {
-    const fs::path temp = tempFolder / "TemporarySensorFmt.sff";
-    if (!format.SaveSensorFmtFile(temp.string(), error)) return false;
+bool FormatFileBytes(TOrmSensorFormat& format, std::vector<uint8_t>& bytes, std::string* error) {
     try {
-        bytes = ReadFileBytes(temp);
+        TIniFile ini;
+        format.SaveToIniFile(ini);
+        const std::string text = ini.SaveToText();
+        bytes.assign(text.begin(), text.end());
+        return true;
     } catch (const std::exception& e) {
-        if (error) *error = e.what();
+        if (error) *error = std::string("Could not store the sensor format: ") + e.what();
         return false;
     }
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return true;
 }
 
 TSensorChoiceLists BuildSensorChoiceLists(const fs::path& projectFolder) {

@@ -30,10 +30,9 @@ TFormatLoadResult LoadFormatFileIntoCurrent(TOrmSensorFormat& format, const std:
                                             const std::filesystem::path& projectFolder,
                                             const std::filesystem::path& samplesFolder);
 
-// The format as the bytes of a ".sff" file: written to "TemporarySensorFmt.sff" in
-// `tempFolder`, read back and deleted.
-bool FormatFileBytes(TOrmSensorFormat& format, const std::filesystem::path& tempFolder,
-                     std::vector<uint8_t>& bytes, std::string* error = nullptr);
+// The format as the bytes of a ".sff" file, exactly what SaveSensorFmtFile writes.
+// They are made in memory: no file is shared with other runs or other users.
+bool FormatFileBytes(TOrmSensorFormat& format, std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 // Sensor choice lists from the project's "SEN" folder (created when missing).
 struct TSensorChoiceLists {

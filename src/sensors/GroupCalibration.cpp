@@ -1,5 +1,6 @@
 #include "sensors/GroupCalibration.h"
 
+#include "util/FileUtils.h"
 #include "util/NumberText.h"
 
 bool GroupCalibrationRoundTakes(int round, int channel, bool firstPage) {
@@ -56,9 +57,10 @@ TGroupCalibrationResult ApplyGroupCalibration(TOrmSensorFormat& format, const TG
         s.CertRef = info.CertRef;
         s.CalFor = info.CalFor;
         s.CalBy = info.CalBy;
-        s.FileName = s.Name;
+        // The group name is typed by the user: the file it names stays in "SEN".
+        s.FileName = SafeFileNamePart(s.Name, MaxFileNameBytes - 4);
         result.Channels.push_back(c);
-        const std::filesystem::path file = projectFolder / "SEN" / (s.Name + ".sen");
+        const std::filesystem::path file = projectFolder / "SEN" / (s.FileName + ".sen");
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         std::string error;

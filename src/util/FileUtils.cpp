@@ -69,7 +69,9 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
 void WriteFileAtomic(const fs::path& path, std::string_view content) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    // The temporary name is short and fixed in length whatever the final name is,
+    // so a name of the folder's longest length can still be written.
+    std::string tmpl = (dir / ".tmp-XXXXXX").string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) Fail("Cannot write", path);
     // Keep the mode of the file being replaced; new files get the usual mode.
@@ -104,6 +106,12 @@ void WriteFileAtomic(const fs::path& path, std::string_view content) {
         errno = saved;
         Fail("Cannot replace", path);
     }
+    // The new name is on the disk once the folder is flushed too.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 fs::path PathFromStored(std::string_view stored) {
@@ -135,4 +143,25 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 std::string ExtractFileNameNoExt(std::string_view path) {
     std::string name = ExtractFileName(path);
     return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+std::string SafeFileNamePart(std::string_view name, size_t maxBytes) {
+    if (maxBytes == 0) maxBytes = 1;
+    std::string out(name);
+    if (out.size() > maxBytes) {
+        size_t cut = maxBytes;
+        // Back to the first byte of a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 32 || u == 127) c = '_';
+    }
+    for (char& c : out) {
+        if (c != '.') break;
+        c = '_';
+    }
+    if (out.empty()) out = "_";
+    return out;
 }

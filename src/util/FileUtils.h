@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reads and safe writes. Every write goes to a temporary file in the
 // same folder that is flushed and renamed over the target, so a crash or a full
-// disk leaves the old file as it was.
+// disk leaves the old file as it was. The temporary file has a short name of its
+// own (".tmp-" and six random characters), so any name the folder can hold can be
+// written.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,3 +29,14 @@ std::string ExtractFileName(std::string_view path);      // last component, eith
 std::string ExtractFileExt(std::string_view path);       // ".raw", or ""
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string ExtractFileNameNoExt(std::string_view path);
+
+// Longest file name a folder holds, in bytes.
+constexpr size_t MaxFileNameBytes = 255;
+
+// A name made from logger data, a command-list line or a user field, made fit to
+// be one component of a path before it is joined to a folder: "/", "\\", NUL and
+// the other control characters become "_", so do leading dots (no ".", "..", or
+// hidden file), an empty name becomes "_", and a name longer than `maxBytes` is
+// cut (never inside a UTF-8 character). A name that is already safe and short
+// enough comes back unchanged.
+std::string SafeFileNamePart(std::string_view name, size_t maxBytes = MaxFileNameBytes);

@@ -102,6 +102,33 @@ TEST_F(TLogFixture, NamedStationAppendsExactLineAndMails) {
               "talk error 1\r\ntalk error 2");
 }
 
+// The scanner name comes from a command-list line: whatever it holds, its log
+// file is one file in the logs folder.
+TEST_F(TLogFixture, ScannerNameFromACommandListStaysInTheLogsFolder) {
+    fs::create_directories(Dir / "logs");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/../../../Z", "Orvane_.._.._.._ZLogFile.txt"},
+        {"..", "Orvane..LogFile.txt"},
+        {"a\\b", "Orvanea_bLogFile.txt"},
+        {std::string("n\0l\r\n", 5), "Orvanen_l__LogFile.txt"},
+        {"North 2", "OrvaneNorth 2LogFile.txt"},
+    };
+    for (const auto& [name, file] : cases) {
+        State.CurrentScannerName = name;
+        TScannerLog log = Log();
+        EXPECT_EQ(log.LogFileName(), Settings.ScannerFolder + "logs/" + file);
+        log.LogError("Bad thing", "Proj", "SiteB");
+        EXPECT_TRUE(fs::exists(Dir / "logs" / file)) << file;
+    }
+    State.CurrentScannerName = std::string(300, 'S');
+    TScannerLog log = Log();
+    EXPECT_EQ(fs::path(log.LogFileName()).parent_path(), Dir / "logs");
+    EXPECT_LE(fs::path(log.LogFileName()).filename().string().size(), MaxFileNameBytes);
+    // Only the logs folder was written to.
+    for (const auto& entry : fs::recursive_directory_iterator(Dir))
+        if (entry.is_regular_file()) EXPECT_EQ(entry.path().parent_path(), Dir / "logs") << entry.path();
+}
+
 TEST_F(TLogFixture, UnnamedStationTakesNameFromFileAndWritesNoFileWithoutLogsFolder) {
     WriteFileAtomic(Dir / "myname.txt", "  North Station  \r\nsecond line\r\n");
     TScannerLog log = Log();

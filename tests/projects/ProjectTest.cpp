@@ -136,6 +136,33 @@ TEST(Projects, ActivationBuildsTheProjectAndReadsItsSettings) {
     EXPECT_EQ(again.Load.SelectedComPort, "COM1");
 }
 
+// A project's title is typed by the user: its settings file, and the private copy
+// read on activation, stay one file in their folders whatever the title holds.
+TEST(Projects, HostileTitlesKeepTheSettingsFileInTheProject) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"../Evil", "___Evil.ini"},
+        {"a/b\\c", "a_b_c.ini"},
+        {"line\nbreak", "line_break.ini"},
+        {std::string(300, 'P'), std::string(251, 'P') + ".ini"},
+        {"Creek", "Creek.ini"},
+    };
+    for (const auto& [title, file] : cases) {
+        SCOPED_TRACE(title.substr(0, 20));
+        TFixture f;
+        const std::string path = f.Project("Proj");
+        f.Dir.Write("Proj/" + file, "[Direct Communications]\r\nBaud Rate=4800\r\n");
+        TProjectManager manager(f.Env, f.Hooks);
+        const TActivationResult r = manager.ChangeActiveProject(title, path);
+        ASSERT_TRUE(r.Activated) << (f.Errors.empty() ? "" : f.Errors.back());
+        EXPECT_EQ(manager.CurrentProject.ComSettings.Direct.BaudRate, 4800);
+        EXPECT_EQ(manager.ActiveSettingsFile(), f.Dir / "Proj" / file);
+        EXPECT_EQ(manager.CurrentProject.SettingsFileName(), f.Dir / "Proj" / file);
+        EXPECT_TRUE(fs::is_empty(f.Env.TempFolder));
+        for (const auto& entry : fs::directory_iterator(f.Dir.Path()))
+            EXPECT_TRUE(entry.is_directory()) << "beside the project: " << entry.path();
+    }
+}
+
 TEST(Projects, MissingSettingsFileIsCreatedEmptyAndGivesDefaults) {
     TFixture f;
     const std::string path = f.Project("Fresh");

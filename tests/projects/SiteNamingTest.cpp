@@ -153,3 +153,50 @@ TEST(SiteNaming, SingleLoggerEditionUsesMyLoggerData) {
     EXPECT_EQ(g.Site, fs::path("/p/SITE"));
     EXPECT_EQ(g.Note, fs::path("/p/NOTE"));
 }
+
+// A logger's description is whatever the logger sends: every default name made
+// from it stays a single file in its own folder, can be written, and is found
+// again as the logger's newest site file. Safe descriptions keep their names.
+TEST(SiteNaming, HostileDescriptionsStayInTheirFolders) {
+    struct Case {
+        std::string Description;
+        std::string Expected;  // base name; empty: only checked to be safe
+    };
+    const Case cases[] = {
+        {"/../../../Z", "Site_007__.._.._.._Z_Jan_05_2024"},
+        {"..", "Site_007_.._Jan_05_2024"},
+        {".", "Site_007_._Jan_05_2024"},
+        {"a/b", "Site_007_a_b_Jan_05_2024"},
+        {"a\\b", "Site_007_a_b_Jan_05_2024"},
+        {std::string("nul\0x", 5), "Site_007_nul_x_Jan_05_2024"},
+        {"new\nline", "Site_007_new_line_Jan_05_2024"},
+        {"\x01" "mid\x1f" "dle\x7f", "Site_007_mid_dle__Jan_05_2024"},
+        {"", "Site_007__Jan_05_2024"},
+        {"...dots", "Site_007_...dots_Jan_05_2024"},
+        {std::string(300, 'L'), ""},
+        {"/" + std::string(299, '.'), ""},
+        {"Bridge", "Site_007_Bridge_Jan_05_2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Description));
+        TFolders f;
+        const TSiteNameLogger logger{7, c.Description};
+        const fs::path site = DefaultSiteFileName(logger, f.Folders, kJan5, 0, {});
+        EXPECT_EQ(site.parent_path(), f.Dir / "SITE");
+        const std::string base = ExtractFileNameNoExt(site.string());
+        if (!c.Expected.empty()) EXPECT_EQ(base, c.Expected);
+        EXPECT_EQ(SiteBaseName(logger, kJan5, 0), base);
+        // The longest member name of the base fits in a folder.
+        const fs::path sectors = DefaultCmtFileNameForSectors(logger, f.Dir.Path(), kJan5, {});
+        EXPECT_EQ(sectors.parent_path(), f.Dir / "CMT");
+        EXPECT_LE((sectors.filename().string() + "ZZ_All_Sectors.zip").size(), MaxFileNameBytes);
+        EXPECT_EQ(fs::path(DefaultCmtFileName(logger, f.Dir.Path(), kJan5, {})).parent_path(), f.Dir / "CMT");
+
+        fs::create_directories(site.parent_path());
+        ASSERT_NO_THROW(WriteFileAtomic(site, std::string("x")));
+        EXPECT_EQ(FindMostRecentSiteFile(logger, f.Dir / "SITE"), site.string());
+        // Nothing was written beside the project's folders.
+        for (const auto& entry : fs::recursive_directory_iterator(f.Dir.Path()))
+            if (entry.is_regular_file()) EXPECT_EQ(entry.path(), site);
+    }
+}

@@ -77,3 +77,29 @@ TEST(GroupCalibration, OffsetsMoveToTheReference) {
     EXPECT_EQ(g.Channel[20].coef[0], 0);
     EXPECT_EQ(g.Channel[20].Name, "");
 }
+
+// The group name is typed by the user; the sensor files it names stay in the
+// project's "SEN" folder whatever it holds.
+TEST(GroupCalibration, HostileGroupNamesWriteInsideTheSensorFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"../../Out", "___.._OutCh01.sen"},
+        {"/abs/", "_abs_Ch01.sen"},
+        {"a\\b\nc", "a_b_cCh01.sen"},
+        {std::string(300, 'G'), std::string(251, 'G') + ".sen"},
+    };
+    for (const auto& [group, file] : cases) {
+        SCOPED_TRACE(group.substr(0, 20));
+        const auto project = ScratchDir();
+        TOrmSensorFormat f;
+        Collect(f, true);
+        TGroupCalibrationInfo info;
+        info.GroupName = group;
+        const TGroupCalibrationResult r = ApplyGroupCalibration(f, info, project / "P");
+        EXPECT_TRUE(r.Errors.empty()) << testing::PrintToString(r.Errors);
+        ASSERT_FALSE(r.SensorFiles.empty());
+        EXPECT_EQ(r.SensorFiles[0], (project / "P" / "SEN" / file).string());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(project))
+            if (entry.is_regular_file())
+                EXPECT_EQ(entry.path().parent_path(), project / "P" / "SEN") << entry.path();
+    }
+}

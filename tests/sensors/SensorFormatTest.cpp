@@ -102,6 +102,20 @@ TEST(SensorFormatFile, RoundTripKeepsAll25ChannelsAndTheStrobe) {
     EXPECT_EQ(ini.ReadString("Logger", "Calibration Expires", ""), "1");
 }
 
+// The bytes a site file stores for its format are exactly the ".sff" file's, and
+// making them touches no file, so a temporary folder shared with other runs or
+// users cannot spoil them.
+TEST(SensorFormatFile, FormatBytesAreTheFileWithoutWritingOne) {
+    const auto dir = ScratchDir();
+    TOrmSensorFormat f = DistinctFormat();
+    const std::string file = (dir / "North.sff").string();
+    ASSERT_TRUE(f.SaveSensorFmtFile(file));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(FormatFileBytes(f, bytes, &error)) << error;
+    EXPECT_EQ(bytes, ReadFileBytes(file));
+}
+
 TEST(SensorFormatFile, ChannelsBeyond16OnlyWhenTheirSectionExists) {
     const auto dir = ScratchDir();
     TOrmSensorFormat f = DistinctFormat();

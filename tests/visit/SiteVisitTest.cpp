@@ -119,6 +119,42 @@ TEST_F(SiteVisit, WholeVisitStoresTheRecordingAndSavesTheSite) {
     }
 }
 
+// The logger's description is the logger's to choose: one that walks up folders
+// still gives files inside the project. The sensor format is stored whatever the
+// temporary folder holds (here a leftover at the name the format once passed
+// through, which no run can replace).
+TEST_F(SiteVisit, HostileDescriptionAndStaleTemporaryFilesStayOutOfTheWay) {
+    TSimScenario sc = Scenario(TSimModel::KB16, 2);
+    sc.Description = "/../../../Z";
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "hostile");
+    fs::create_directories(f.Env.TempFolder / "TemporarySensorFmt.sff" / "stale");
+    auto visit = f.Controller();
+    ASSERT_TRUE(visit->DownloadSiteFromLogger(0, 100)) << testing::PrintToString(f.Messages.Errors);
+    EXPECT_TRUE(f.Messages.Errors.empty()) << testing::PrintToString(f.Messages.Errors);
+
+    const std::string base = "Site_007__.._.._.._Z_Mar_10_2024";
+    const fs::path site = f.ProjectFolder / "SITE" / (base + ".lsf");
+    EXPECT_EQ(visit->LastSavedSiteFile, site.string());
+    ASSERT_TRUE(fs::exists(site));
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "NOTE" / (base + ".pad")));
+    // The members are named from the site's short name without its last extension.
+    const std::string member = ExtractFileNameNoExt(base);
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "RAW" / (member + ".raw")));
+    EXPECT_TRUE(fs::exists(f.ProjectFolder / "TXT" / (member + ".prn")));
+    for (const auto& entry : fs::recursive_directory_iterator(f.Root)) {
+        const fs::path rel = fs::relative(entry.path(), f.Root);
+        if (entry.is_regular_file())
+            EXPECT_EQ(*rel.begin(), fs::path("Project")) << "written outside the project: " << rel;
+        EXPECT_NE(entry.path().filename(), fs::path("Site_007_")) << rel;
+    }
+
+    TSiteDownload saved;
+    saved.LoadFile(site.string());
+    const std::string fmt = saved.Files.Fmt.Text();
+    EXPECT_NE(fmt.find("[Sensor 1]"), std::string::npos) << fmt.substr(0, 200);
+}
+
 // Backloading twice: each later visit reads only what was recorded since the
 // one before, and the joined text equals a full download of the same memory. A
 // restarted logger is downloaded from the start, with the reason in the log.

@@ -25,7 +25,9 @@ TScannerLog::TScannerLog(const TScannerSettings& settings, TMailTransport& trans
 
 std::string TScannerLog::LogFileName() const {
     if (FState.CurrentScannerName != "UNSET")
-        return FSettings.ScannerFolder + "logs/Orvane" + FState.CurrentScannerName + "LogFile.txt";
+        // The scanner name comes from a command-list line.
+        return FSettings.ScannerFolder + "logs/" +
+               SafeFileNamePart("Orvane" + FState.CurrentScannerName + "LogFile.txt");
     return FSettings.ScannerFolder + "OrvaneLogFile.txt";
 }
 

@@ -312,8 +312,8 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
 
     FView->RemoveSeriesControls();
     if (!AutoFormat(status, at(6), at(9))) return false;
-
-    StoreFormatInSite();
+    // A site without its sensor format is not saved as a good download.
+    if (!StoreFormatInSite()) return false;
 
     // Current readings of both banks.
     TLoggerHeader second = status;
@@ -338,17 +338,19 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     return dataOk && !LastSaveFailed;
 }
 
-void TSiteVisitController::StoreFormatInSite() {
+bool TSiteVisitController::StoreFormatInSite() {
     TBytes bytes;
     std::string error;
-    if (!FormatFileBytes(FCtx.Format, FCtx.Env.TempFolder, bytes, &error)) {
-        FCtx.Messages.DisplayError(error);
-        return;
+    if (!FormatFileBytes(FCtx.Format, bytes, &error) || bytes.empty()) {
+        FCtx.Messages.DisplayError(error.empty() ? "Could not store the sensor format" : error);
+        return false;
     }
     FCtx.Site.Files.Fmt.Data = bytes;
     const std::string active = FView->ActiveFormatFileName();
+    // The member keeps the name the format had; the bytes never pass through that file.
     FCtx.Site.Files.Fmt.Name = active.empty() ? (FCtx.Env.TempFolder / "TemporarySensorFmt.sff").string()
                                               : (FCtx.ProjectFolder / active).string();
+    return true;
 }
 
 bool TSiteVisitController::ReadBothBanks(const TLoggerHeader& status, bool single, int StartPosition,
@@ -395,8 +397,7 @@ bool TSiteVisitController::ReadBothBanks(const TLoggerHeader& status, bool singl
 
 bool TSiteVisitController::UpdateCurrentReadings() {
     const TLoggerHeader status = FCtx.Site.Logger.StatusLoggerHeader;
-    if (!AutoFormat(status, 0, 100)) return false;
-    StoreFormatInSite();
+    if (!AutoFormat(status, 0, 100) || !StoreFormatInSite()) return false;
     TLoggerHeader last = status;
     if (DecodedLoggerHeader(status).ReadingsPerWakeup > 1 && !ReadBothBanks(status, false, 0, 50, 100, last))
         return false;

@@ -189,8 +189,9 @@ private:
     // One complete memory transfer into `fileName`, the site's RAW member set from
     // it, and the message of its outcome. True when the file was written complete.
     bool TransferMemoryInto(const std::string& fileName, TCMTMemorySize MemorySize);
-    // The current sensor format as the site's format member.
-    void StoreFormatInSite();
+    // The current sensor format as the site's format member; false (reported) when
+    // it cannot be stored.
+    bool StoreFormatInSite();
     // Up to four more readings refreshes and header reads (the last into `last`)
     // until both multiplexer banks were seen; a bank still missing is reported,
     // or asked about unless messages are suppressed. False on a failure

@@ -118,7 +118,7 @@ bool TCliLoggerSession::OpenProject(std::string& error) {
             FProject.BaseFolder = FProjectFolder.string();
         }
         FSettingsFile = !FOptions.Settings.empty() ? fs::path(FOptions.Settings)
-                        : !FProjectFolder.empty()  ? FProjectFolder / (FProject.Name + ".ini")
+                        : !FProjectFolder.empty()  ? ProjectSettingsFile(FProjectFolder, FProject.Name)
                                                    : fs::path();
         if (!FOptions.Settings.empty() && !fs::is_regular_file(FSettingsFile)) {
             error = "no settings file " + FOptions.Settings;

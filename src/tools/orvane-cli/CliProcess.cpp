@@ -191,7 +191,9 @@ int CliProcess(int argc, char** argv) {
         if (Interrupted()) return Cancelled();
 
         // The files of this run replace those of an earlier one together, or not at all.
-        const std::string name = a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : a.Name;
+        // A name given with --name is one file name in the output folder.
+        const std::string name =
+            a.Name.empty() ? ExtractFileNameNoExt(a.Raw) : SafeFileNamePart(a.Name, MaxFileNameBytes - 4);
         fs::create_directories(a.OutDir);
         const fs::path out(a.OutDir);
         TFileTransaction files;
