@@ -307,26 +307,24 @@ TEST_F(TalkTest, APromptNeverStandsInForALostByte) {
         SCOPED_TRACE(c.name);
         logger.Initialize();
         logger.GlobalCOMTimeOut = 0.4;
-        if (c.trailingPrompts) {
-            // One sound reply shows how this logger ends its replies.
-            TScriptedLoggerPort first;
-            logger.SetPort(&first);
-            first.Responder = [&](const TBytes&) { return std::optional<TBytes>(Cat(Reply, star)); };
-            ASSERT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
-        }
         TScriptedLoggerPort fresh;
         fresh.PromptPeriodMs = 150;
         logger.SetPort(&fresh);
-        fresh.Responder = [answers = c.answers, n = size_t(0)](const TBytes&) mutable {
+        std::vector<TBytes> answers = c.answers;
+        // One sound reply first shows how this logger ends its replies.
+        if (c.trailingPrompts) answers.insert(answers.begin(), Cat(Reply, star));
+        fresh.Responder = [answers, n = size_t(0)](const TBytes&) mutable {
             return std::optional<TBytes>(answers[std::min(n++, answers.size() - 1)]);
         };
+        if (c.trailingPrompts) ASSERT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
+        const size_t learning = fresh.Frames().size();
         const size_t expected = c.input.empty() ? 5 : c.input.size();
         EXPECT_EQ(FullTalk(ReadHeaderFrame, int(expected)), c.result);
         if (c.result == crOK) {
             ASSERT_GE(input.size(), expected);
             EXPECT_EQ(TBytes(input.begin(), input.begin() + long(expected)), c.input);
         }
-        EXPECT_EQ(fresh.Frames().size(), c.frames);
+        EXPECT_EQ(fresh.Frames().size() - learning, c.frames);
     }
 }
 

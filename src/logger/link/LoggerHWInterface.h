@@ -81,7 +81,10 @@ public:
 
     // ---- port and set-up -------------------------------------------------
     // The port is not owned; it stays attached until replaced.
-    void SetPort(TLoggerPort* port) { FPort = port; }
+    void SetPort(TLoggerPort* port) {
+        FPort = port;
+        FTrailingPrompts = false;
+    }
     TLoggerPort* Port() const { return FPort; }
     // Resets the receive state, PacketSize 64, cancel off, cancelling allowed,
     // packet ID -1 and the latency history.

@@ -517,7 +517,8 @@ TLoggerHWInterface::TReplyVerdict TLoggerHWInterface::JudgeReplyWindow(size_t st
             FTrailingPrompts = true;
             return rvAccept;
         }
-        if (!followed && FTrailingPrompts) return rvLatePrompt;
+        // (A packet shows no timing: its reply is only ever confirmed.)
+        if (!followed && FTrailingPrompts && !UsePackets) return rvLatePrompt;
     }
     return rvConfirm;
 }
