@@ -14,7 +14,7 @@
 namespace {
 class TNullExecutor : public TCommandExecutor {
 public:
-    void ActivateProject(const std::string&) override {}
+    bool ActivateProject(const std::string&) override { return true; }
     void ScanSite(const TScanSiteArguments&) override {}
     void Download(const TDownloadCommand&) override {}
     void SelectGeneration(int) override {}

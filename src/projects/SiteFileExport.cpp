@@ -45,18 +45,19 @@ bool SaveFilesFromSiteFile(TSiteDownload& site, const std::string& shortFileName
     try {
         if (env.Edition == peSingleLogger) {
             const fs::path data = env.MyLoggerDataFolder();
-            StageMember(files, site.Files.Prn, data, s + ".prn");
+            if (!site.Files.Prn.Empty()) StageMember(files, site.Files.Prn, data, s + ".prn");
             if (!site.Files.Csv.Empty()) StageMember(files, site.Files.Csv, data, s + ".csv");
             return true;
         }
-        StageMember(files, site.Files.Prn, folder("TXT"), s + ".prn");
+        // A download cut short before any whole record has no PRN: no empty file for it.
+        if (!site.Files.Prn.Empty()) StageMember(files, site.Files.Prn, folder("TXT"), s + ".prn");
         if (!site.Files.Csv.Empty()) StageMember(files, site.Files.Csv, folder("CSV"), s + ".csv");
         if (options.SavePDFFile && options.WriteChartPdf)
             options.WriteChartPdf(files.Reserve(MemberPath(folder("PDF"), s + ".pdf")));
         if (!site.Files.Min.Empty()) StageMember(files, site.Files.Min, folder("MIN"), s + ".min");
         if (!site.Files.Max.Empty()) StageMember(files, site.Files.Max, folder("MAX"), s + ".max");
         if (!site.Files.Avg.Empty()) StageMember(files, site.Files.Avg, folder("AVG"), s + ".avg");
-        if (options.StartReadingsAtTimeZero) {
+        if (options.StartReadingsAtTimeZero && !site.Files.Prn.Empty()) {
             const std::string prn = site.Files.Prn.Text();
             site.Files.Tbz.SetText(options.BuildTimeBaseZero
                                        ? options.BuildTimeBaseZero(prn)

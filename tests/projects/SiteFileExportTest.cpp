@@ -8,6 +8,7 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     TScratchFolder dir;
     TProjectEnvironment env;
     TSiteDownload site;
+    site.Files.Prn.SetText("prn");
     site.Files.Raw.SetText("raw");
     site.Files.Csv.SetText("csv");
     site.Files.Min.SetText("min");
@@ -24,8 +25,7 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     options.BuildTimeBaseZero = [](const std::string& prn) { return "tbz of [" + prn + "]"; };
 
     ASSERT_TRUE(SaveFilesFromSiteFile(site, "/somewhere/Site_1.lsf", env, dir.Path(), options));
-    // An empty PRN still gives an (empty) file in TXT.
-    EXPECT_EQ(ReadFileText(dir / "TXT/Site_1.prn"), "");
+    EXPECT_EQ(ReadFileText(dir / "TXT/Site_1.prn"), "prn");
     EXPECT_EQ(site.Files.Prn.Name, (dir / "TXT/Site_1.prn").string());
     EXPECT_EQ(ReadFileText(dir / "RAW/Site_1.raw"), "raw");
     EXPECT_EQ(site.Files.Raw.Name, (dir / "RAW/Site_1.raw").string());
@@ -40,8 +40,8 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     EXPECT_EQ(pdfs[0].extension(), ".pdf");
     EXPECT_EQ(ReadFileText(dir / "PDF/Site_1.pdf"), "%PDF");
     EXPECT_TRUE(fs::is_directory(dir / "PDF"));
-    EXPECT_EQ(ReadFileText(dir / "TBZ/Site_1.tbz"), "tbz of []");
-    EXPECT_EQ(site.Files.Tbz.Text(), "tbz of []");
+    EXPECT_EQ(ReadFileText(dir / "TBZ/Site_1.tbz"), "tbz of [prn]");
+    EXPECT_EQ(site.Files.Tbz.Text(), "tbz of [prn]");
 
     // Options off: no PDF, no TBZ.
     TScratchFolder other;
@@ -51,6 +51,16 @@ TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {
     ASSERT_TRUE(SaveFilesFromSiteFile(site, "Site_2", env, other.Path(), off));
     EXPECT_EQ(pdfs.size(), 1u);
     EXPECT_FALSE(fs::exists(other / "TBZ"));
+
+    // A download cut short before any whole record has an empty PRN: no empty PRN or
+    // TBZ file is left for it, the RAW is kept.
+    TScratchFolder cut;
+    TSiteDownload partial;
+    partial.Files.Raw.SetText("raw");
+    ASSERT_TRUE(SaveFilesFromSiteFile(partial, "Site_4", env, cut.Path(), options));
+    EXPECT_EQ(ReadFileText(cut / "RAW/Site_4.raw"), "raw");
+    EXPECT_FALSE(fs::exists(cut / "TXT/Site_4.prn"));
+    EXPECT_FALSE(fs::exists(cut / "TBZ/Site_4.tbz"));
 
     // Without a builder the time-base-zero conversion of the processing layer runs.
     TScratchFolder third;
@@ -79,6 +89,7 @@ TEST(SiteFileExport, UnwritableFolderIsReported) {
     TScratchFolder dir;
     dir.Write("TXT", "a file where the folder belongs");
     TSiteDownload site;
+    site.Files.Prn.SetText("prn");
     std::string error;
     EXPECT_FALSE(SaveFilesFromSiteFile(site, "S", {}, dir.Path(), {}, &error));
     EXPECT_NE(error.find("S.prn"), std::string::npos) << error;
