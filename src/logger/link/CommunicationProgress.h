@@ -3,8 +3,8 @@
 // caption and the bar; every change is passed to OnChange (the window marshals it
 // to its own thread).
 //
-// Cancelling: each operation (a button press, a command of orvane-cli, a command
-// of a list) runs inside a TCommunicationOperation, which gives it a fresh stop
+// Cancelling: each operation (what one button press or one orvane-cli command
+// starts) runs inside a TCommunicationOperation, which gives it a fresh stop
 // source. Cancel() may be called from any thread; it stops that source, and the
 // stop stays set until the operation ends: every talk and every wait on a port
 // after it, in the same operation, ends with crCancelled. The next operation
@@ -14,7 +14,7 @@
 //   TCommunicationOperation operation(logger.CommunicationProgress());
 //   int r = logger.ReadMemory(...);   // crCancelled once Cancel() was accepted
 //
-// Waits that run on their own (a modem dialling, a socket connecting) take
+// Waits that run on their own (a modem dialling, the port search's threads) take
 // StopToken() and end when it is stopped.
 
 #include <atomic>
