@@ -169,6 +169,18 @@ TEST_F(CliDownload, TelephoneNumberDialledThroughTheModem) {
     EXPECT_NE(r.Out.find("\"UnitNumber\":12"), std::string::npos);
 }
 
+TEST_F(CliDownload, CtrlCWhileTheModemDialsEndsTheCall) {
+    // The far end would answer only after a minute.
+    TSimProcess sim(Scratch, Logger("KB16", {"--modem", "--connect-delay-ms", "60000", "--guard-ms", "200"}));
+    ASSERT_TRUE(sim.Ready());
+    const auto start = std::chrono::steady_clock::now();
+    TCliResult r = RunCliInterrupted(Scratch, {"status", "5551234", "--json", "--gen", "1", "--modem", sim.Endpoint("MODEM"),
+                                               "--settings", QuickLinks}, 1000);
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    EXPECT_NE(r.Err.find("cancelled"), std::string::npos) << r.Err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
 TEST_F(CliDownload, CommandListRunsUnattended) {
     TSimProcess sim(Scratch, Logger("KB16", {"--pty", "--tcp", "0"}));
     ASSERT_TRUE(sim.Ready());

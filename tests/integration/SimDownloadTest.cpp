@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -305,6 +306,56 @@ TEST_F(SimHardFaults, DialsReadsAndHangsUpThroughTheModem) {
     // Hung up: the modem answers commands again instead of the logger.
     TSerialLoggerPort line(sim.Server().ModemPath(), 9600);
     ASSERT_EQ(line.Open(), poOK);
+    line.FlushInput();
+    const std::string at = "AT\r";
+    line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());
+    TBytes reply;
+    for (int i = 0; i < 20 && std::string(reply.begin(), reply.end()).find("OK") == std::string::npos; ++i)
+        line.Read(reply, 50);
+    EXPECT_NE(std::string(reply.begin(), reply.end()).find("OK"), std::string::npos);
+}
+
+// A cancel from another thread while the modem dials ends the dial at once (the
+// simulator's modem would answer only after half a minute); the rest of the
+// operation sees the cancel and dials no more, and the modem is back in command
+// mode.
+TEST_F(SimHardFaults, CancelFromAnotherThreadEndsADial) {
+    const TSimScenario sc = Scenario(TSimModel::KB16);
+    TSimServerOptions o;
+    o.Modem = true;
+    o.ModemOptions.ConnectDelayMs = 30000;
+    TSimulator sim(sc, o);
+    TModemLoggerPort m(std::make_unique<TSerialLoggerPort>(sim.Server().ModemPath(), 9600));
+    m.PhoneNumber = "5551234";
+    m.ConnectTimeOutSeconds = 60;
+    m.MaxDialAttempts = 3;
+    TLoggerHWInterface l;
+    l.SetPort(&m);
+    l.Initialize();
+    TCommunicationProgress& progress = l.CommunicationProgress();
+    using TClock = std::chrono::steady_clock;
+    {
+        TCommunicationOperation operation(progress);
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_TRUE(progress.Cancel());
+        });
+        const auto start = TClock::now();
+        TKB16PrimaryHeader header;
+        EXPECT_EQ(l.ReadPrimaryHeader(header), crCancelled);  // the talk dials
+        canceller.join();
+        EXPECT_LT(TClock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(m.CallState(), mcsFailed);
+        EXPECT_EQ(m.LastModemReply(), "Cancelled");
+
+        const auto again = TClock::now();
+        TLoggerHeader loggerHeader{};
+        EXPECT_EQ(l.OrmReadLoggerHeader(loggerHeader), crCancelled);
+        EXPECT_LT(TClock::now() - again, std::chrono::seconds(1));
+        EXPECT_EQ(m.CallState(), mcsFailed);
+    }
+    // The dial was dropped: the modem answers commands again.
+    TLoggerPort& line = m.Line();
     line.FlushInput();
     const std::string at = "AT\r";
     line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());

@@ -228,20 +228,40 @@ TEST_F(CommandTest, ConfigurationFromAFile) {
     EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/kb16-config.dat", 12, "Weir"), crTimedOut);
 }
 
-TEST_F(CommandTest, CancelEndsAMemoryReadAtOnce) {
+TEST_F(CommandTest, CancelEndsAMemoryReadAtOnceAndTheRestOfItsOperation) {
     TBytes data;
     int stops = 0;
     logger.OnMemDownloadStop = [&] { ++stops; };
-    // The cancel button is pressed on another thread while the first block is read.
-    logger.OnMemDownloadProgress = [&](int, int done) {
-        if (done == 64) std::thread([&] { logger.CommunicationProgress().Cancel(); }).join();
-    };
-    EXPECT_EQ(logger.ReadMemory(0, 640, data), crCancelled);
-    EXPECT_EQ(data, MemoryRange(0, 64));
-    EXPECT_LE(fake.Frames.size(), 2u);
-    EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(logger.CommunicationCancelled());  // cleared for the next operation
-    EXPECT_TRUE(logger.MultipleDownloadsCanceled());
+    {
+        TCommunicationOperation operation(logger.CommunicationProgress());
+        // The cancel button is pressed on another thread while the first block is read.
+        logger.OnMemDownloadProgress = [&](int, int done) {
+            if (done == 64) std::thread([&] { logger.CommunicationProgress().Cancel(); }).join();
+        };
+        EXPECT_EQ(logger.ReadMemory(0, 640, data), crCancelled);
+        EXPECT_EQ(data, MemoryRange(0, 64));
+        EXPECT_EQ(fake.Frames.size(), 1u);
+        EXPECT_EQ(stops, 1);
+        EXPECT_TRUE(logger.MultipleDownloadsCanceled());
+
+        // The cancel stays: every later step of the same operation ends with
+        // crCancelled and sends nothing to the logger.
+        logger.OnMemDownloadProgress = nullptr;
+        EXPECT_TRUE(logger.CommunicationCancelled());
+        const size_t written = port.AllWritten().size();
+        TKB16DateTime clock;
+        TLoggerHeader header{};
+        EXPECT_EQ(logger.GetKB16DateTime(clock), crCancelled);
+        EXPECT_EQ(logger.OrmReadLoggerHeader(header), crCancelled);
+        EXPECT_EQ(logger.ReadMemory(0, 640, data), crCancelled);
+        EXPECT_EQ(port.AllWritten().size(), written);
+    }
+    // A new operation starts uncancelled and reads the whole range.
+    TCommunicationOperation next(logger.CommunicationProgress());
+    EXPECT_FALSE(logger.CommunicationCancelled());
+    data.clear();
+    EXPECT_EQ(logger.ReadMemory(0, 640, data), crOK);
+    EXPECT_EQ(data, MemoryRange(0, 640));
 }
 
 TEST_F(CommandTest, ClockReadAndWrite) {

@@ -160,6 +160,7 @@ TEST_F(DownloadTest, FailureInTheSecondPartOfAWrappedMemoryKeepsTheFirst) {
 }
 
 TEST_F(DownloadTest, CancelWritesNoPartialDownload) {
+    TCommunicationOperation operation(logger.CommunicationProgress());
     SetPointers(160, 160 + 10 * 64);
     port.Responder = [this](const TBytes& w) {
         if (w[0] == 0xC4 && w[1] * 256 + w[2] == 160 + 2 * 64) logger.CommunicationProgress().Cancel();

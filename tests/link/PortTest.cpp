@@ -305,13 +305,32 @@ TEST(CommunicationProgress, SpanCaptionAndCancel) {
     progress.SetProgressAsPercent(50);  // 2.5 rounds to even
     EXPECT_EQ(progress.Progress(), 2);
 
-    progress.SetCommunicationCanBeCancelled(false);
-    progress.Cancel();
+    // No operation running: nothing to cancel.
+    EXPECT_FALSE(progress.Cancel());
     EXPECT_FALSE(progress.CommunicationCancelled());
-    EXPECT_TRUE(progress.MultipleDownloadsCanceled());
-    progress.SetCommunicationCanBeCancelled(true);
-    std::thread([&] { progress.Cancel(); }).join();
-    EXPECT_TRUE(progress.CommunicationCancelled());
+    {
+        TCommunicationOperation operation(progress);
+        const std::stop_token token = progress.StopToken();
+        progress.SetCommunicationCanBeCancelled(false);
+        EXPECT_FALSE(progress.Cancel());
+        EXPECT_FALSE(progress.CommunicationCancelled());
+        EXPECT_TRUE(progress.MultipleDownloadsCanceled());
+        progress.SetCommunicationCanBeCancelled(true);
+        {
+            // A nested operation joins the outer one.
+            TCommunicationOperation inner(progress);
+            bool accepted = false;
+            std::thread([&] { accepted = progress.Cancel(); }).join();
+            EXPECT_TRUE(accepted);
+        }
+        EXPECT_TRUE(progress.CommunicationCancelled());
+        EXPECT_TRUE(token.stop_requested());
+    }
+    EXPECT_FALSE(progress.OperationRunning());
+    EXPECT_FALSE(progress.CommunicationCancelled());
+    TCommunicationOperation next(progress);
+    EXPECT_FALSE(progress.CommunicationCancelled());
+    EXPECT_FALSE(progress.StopToken().stop_requested());
 }
 
 }  // namespace

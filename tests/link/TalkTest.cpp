@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "FakeLogger.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
@@ -350,16 +353,49 @@ TEST_F(TalkTest, TalkOpensTheClosedPortAndRaisesRTS) {
     EXPECT_EQ(received, Reply.size());
 }
 
-TEST_F(TalkTest, CancelEndsTheWaitAndIsCleared) {
+TEST_F(TalkTest, CancelEndsTheTalkAndStaysUntilTheOperationEnds) {
+    TCommunicationProgress& progress = logger.CommunicationProgress();
     logger.GlobalCOMTimeOut = 5;
-    logger.SetCommunicationCancelled(true);
-    EXPECT_EQ(FullTalk(ReadHeaderFrame, 81), crCancelled);
+    {
+        TCommunicationOperation operation(progress);
+        // The logger never answers: the cancel from another thread ends the wait.
+        port.Responder = [](const TBytes&) { return std::optional<TBytes>(TBytes{}); };
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(progress.Cancel());
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FullTalk(ReadHeaderFrame, 81), crCancelled);
+        canceller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_TRUE(logger.CommunicationCancelled());
+
+        // It is not used up: the next talks of the operation end at once, with
+        // nothing sent, although the logger would answer them.
+        AnswerAlways(Reply);
+        const size_t written = port.AllWritten().size();
+        EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crCancelled);
+        EXPECT_EQ(logger.RawTalk(ReadHeaderFrame, input, 1000, int(Reply.size())), crCancelled);
+        std::string packetError, diagnostics;
+        EXPECT_EQ(logger.TalkWithPackets(ReadHeaderFrame, input, packetError, diagnostics, 81),
+                  crCancelled);
+        EXPECT_EQ(port.AllWritten().size(), written);
+        EXPECT_TRUE(logger.CommunicationCancelled());
+        // Initialize (a link set up again within the operation) keeps it too.
+        logger.Initialize();
+        EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crCancelled);
+    }
+    // The next operation starts uncancelled.
     EXPECT_FALSE(logger.CommunicationCancelled());
+    TCommunicationOperation next(progress);
+    EXPECT_FALSE(logger.CommunicationCancelled());
+    EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
 
     // Not accepted while cancelling is not allowed.
     logger.SetCommunicationCanBeCancelled(false);
-    logger.SetCommunicationCancelled(true);
+    EXPECT_FALSE(progress.Cancel());
     EXPECT_FALSE(logger.CommunicationCancelled());
+    EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
 }
 
 TEST_F(TalkTest, RawTalkReturnsWhateverArrived) {

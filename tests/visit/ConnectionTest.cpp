@@ -236,6 +236,7 @@ TEST_F(ConnectionTest, KeepAliveRefreshesTheReadingsEachPeriod) {
 }
 
 TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
+    TCommunicationOperation operation(logger.CommunicationProgress());
     TBareTcpServer server;
     project.ComSettings.Socket.OpenConnectionDelay = 30;
     connection.SetSelectedGeneration(lgGen1);
@@ -251,7 +252,7 @@ TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
     EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open " + address + "."});
     EXPECT_EQ(connection.LinkKind(), lkDirect);
     EXPECT_EQ(logger.Port(), &connection.DirectPort());
-    EXPECT_FALSE(logger.CommunicationCancelled());
+    EXPECT_TRUE(logger.CommunicationCancelled());  // until the operation ends
     EXPECT_TRUE(view.AddressBarEnabled);
 }
 
@@ -306,15 +307,25 @@ TEST_F(ConnectionTest, CancelledClosingDelayKeepsTheLink) {
     project.ComSettings.Socket.CloseConnectionDelay = 30;
     connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(server.Port()));
     ASSERT_TRUE(connection.ConnectIfNeeded());
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        logger.CommunicationProgress().Cancel();
-    });
-    EXPECT_FALSE(connection.HangUp());
-    canceller.join();
-    EXPECT_EQ(connection.LinkKind(), lkSocket);
-    EXPECT_FALSE(connection.MeantToDisconnect());
-    EXPECT_TRUE(connection.TcpPort()->IsOpen());
+    {
+        TCommunicationOperation operation(logger.CommunicationProgress());
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            logger.CommunicationProgress().Cancel();
+        });
+        EXPECT_FALSE(connection.HangUp());
+        canceller.join();
+        EXPECT_EQ(connection.LinkKind(), lkSocket);
+        EXPECT_FALSE(connection.MeantToDisconnect());
+        EXPECT_TRUE(connection.TcpPort()->IsOpen());
+
+        // Hanging up later in the cancelled operation closes the link at once.
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(connection.HangUp());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(connection.LinkKind(), lkDirect);
+        EXPECT_TRUE(connection.MeantToDisconnect());
+    }
 }
 
 TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {

@@ -141,6 +141,7 @@ TEST_F(ComErrorDialogTest, NothingFoundAsksAboutTheOptions) {
 }
 
 TEST_F(ComErrorDialogTest, CancelledSearchAsksNothing) {
+    TCommunicationOperation operation(logger.CommunicationProgress());
     ports = {"COM8"};
     dialogs.PortTimeOutMs = 60000;
     std::thread canceller([this] {
@@ -150,6 +151,11 @@ TEST_F(ComErrorDialogTest, CancelledSearchAsksNothing) {
     EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
     canceller.join();
     EXPECT_TRUE(prompt.Questions.empty());
+    EXPECT_EQ(view.Status, "The search was cancelled.");
+    // The cancel stays for the rest of the operation: a search after it ends at
+    // once without asking.
+    view.Status.clear();
+    EXPECT_EQ(dialogs.FindNewComPort(), psCancelled);
     EXPECT_EQ(view.Status, "The search was cancelled.");
 }
 

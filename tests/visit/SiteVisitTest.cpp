@@ -225,19 +225,21 @@ TEST_F(SiteVisit, OptionsCancelsAndFailures) {
     EXPECT_EQ(f.Files("SITE").size(), 1u);
 
     // A cancel in the middle of the data: false, and no site, RAW or PRN file.
-    bool cancelled = false;
-    f.Logger.OnMemDownloadProgress = [&](int total, int done) {
-        if (!cancelled && !f.Logger.ReadingNotepad() && done > 0 && done < total) {
-            cancelled = true;
-            f.Logger.CommunicationProgress().Cancel();
-        }
-    };
-    EXPECT_FALSE(f.Controller()->DownloadSiteFromLogger(0, 100));
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(f.Files("SITE").size(), 1u);
-    EXPECT_EQ(f.Files("RAW").size(), 1u);
-    EXPECT_EQ(f.Files("TXT").size(), 1u);
-    f.Logger.SetCommunicationCancelled(false);
+    {
+        TCommunicationOperation operation(f.Logger.CommunicationProgress());
+        bool cancelled = false;
+        f.Logger.OnMemDownloadProgress = [&](int total, int done) {
+            if (!cancelled && !f.Logger.ReadingNotepad() && done > 0 && done < total) {
+                cancelled = true;
+                f.Logger.CommunicationProgress().Cancel();
+            }
+        };
+        EXPECT_FALSE(f.Controller()->DownloadSiteFromLogger(0, 100));
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(f.Files("SITE").size(), 1u);
+        EXPECT_EQ(f.Files("RAW").size(), 1u);
+        EXPECT_EQ(f.Files("TXT").size(), 1u);
+    }
     f.Logger.SetMultipleDownloadsCanceled(false);
 
     // The link lost after a few blocks of data: the visit fails but the site is

@@ -4,6 +4,7 @@
 // scanner and calling flags. The window and the command-line front end each own
 // one and hand it to the operations that read or change it.
 
+#include <atomic>
 #include <string>
 
 #include "app/automation/CommandHistory.h"
@@ -41,7 +42,8 @@ public:
     // Command queue and calling state.
     bool ProcessingCommand = false;
     bool CallingAllSites = false;
-    bool CancelAllCalls = false;
+    // Set by the "Cancel all calls" button (any thread) while the calls run.
+    std::atomic<bool> CancelAllCalls{false};
     bool SiteDownloadTerminated = false;
     bool UnpackingProject = false;
 

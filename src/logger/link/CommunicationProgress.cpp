@@ -48,14 +48,48 @@ void TCommunicationProgress::SetCommunicationCanBeCancelled(bool value) {
     Changed();
 }
 
-void TCommunicationProgress::SetCommunicationCancelled(bool value) {
-    if (value && !FCanBeCancelled) return;
-    FCancelled = value;
+void TCommunicationProgress::BeginOperation() {
+    std::lock_guard<std::mutex> lock(FOperationMutex);
+    if (FOperationDepth++ == 0) FStopSource = std::stop_source();
 }
 
-void TCommunicationProgress::Cancel() {
+void TCommunicationProgress::EndOperation() {
+    std::lock_guard<std::mutex> lock(FOperationMutex);
+    if (FOperationDepth > 0 && --FOperationDepth == 0)
+        FStopSource = std::stop_source(std::nostopstate);
+}
+
+bool TCommunicationProgress::OperationRunning() const {
+    std::lock_guard<std::mutex> lock(FOperationMutex);
+    return FOperationDepth > 0;
+}
+
+std::stop_token TCommunicationProgress::StopToken() const {
+    std::lock_guard<std::mutex> lock(FOperationMutex);
+    return FStopSource.get_token();
+}
+
+bool TCommunicationProgress::CommunicationCancelled() const {
+    std::lock_guard<std::mutex> lock(FOperationMutex);
+    return FStopSource.stop_requested();
+}
+
+bool TCommunicationProgress::RequestCancel() {
+    if (!FCanBeCancelled) return false;
+    std::stop_source source;
+    {
+        std::lock_guard<std::mutex> lock(FOperationMutex);
+        source = FStopSource;
+    }
+    // Outside the lock: stopping runs the waits' stop callbacks. A source without
+    // state (no operation running) refuses the request.
+    source.request_stop();
+    return source.stop_requested();
+}
+
+bool TCommunicationProgress::Cancel() {
     FMultipleDownloadsCanceled = true;
-    SetCommunicationCancelled(true);
+    return RequestCancel();
 }
 
 TProgressState TCommunicationProgress::State() const {

@@ -24,8 +24,9 @@
 // Threads: all operations run on the one worker thread that owns the port; they
 // block while they wait (no event loop is needed on that thread, but the program
 // must have a QCoreApplication/QApplication object for the serial and socket ports). Only one conversation at a time (the receive state is
-// shared). CommunicationProgress().Cancel() and SetCommunicationCancelled may be
-// called from any thread; the waits notice the request within about 20 ms.
+// shared). CommunicationProgress().Cancel() may be called from any thread during an
+// operation (TCommunicationOperation); the waits notice it within about 20 ms, and
+// every talk after it in the same operation ends with crCancelled without sending.
 
 #include <atomic>
 #include <cstdint>
@@ -86,8 +87,8 @@ public:
         FTrailingPrompts = false;
     }
     TLoggerPort* Port() const { return FPort; }
-    // Resets the receive state, PacketSize 64, cancel off, cancelling allowed,
-    // packet ID -1 and the latency history.
+    // Resets the receive state, PacketSize 64, cancelling allowed, packet ID -1
+    // and the latency history. A cancel of the running operation stays.
     void Initialize();
 
     // ---- talk settings -----------------------------------------------------
@@ -121,7 +122,6 @@ public:
     // ---- cancel and progress ------------------------------------------------
     TCommunicationProgress& CommunicationProgress() { return FProgress; }
     bool CommunicationCancelled() const { return FProgress.CommunicationCancelled(); }
-    void SetCommunicationCancelled(bool value) { FProgress.SetCommunicationCancelled(value); }
     bool CommunicationCanBeCancelled() const { return FProgress.CommunicationCanBeCancelled(); }
     void SetCommunicationCanBeCancelled(bool value) {
         FProgress.SetCommunicationCanBeCancelled(value);
@@ -351,9 +351,8 @@ private:
     enum TReplyVerdict { rvAccept, rvLatePrompt, rvConfirm };
     TReplyVerdict JudgeReplyWindow(size_t start, size_t end);
     void SendBytesSlowly(const TBytes& bytes);
-    // Waits for DataReturned; false on a cancel (the request is then cleared).
+    // Waits for DataReturned; false on a cancel (which stays set).
     bool WaitForReply(int timeOutMs, bool& timedOut);
-    bool TakeCancel();
     void Log(const std::string& text);
     void LogLine(const std::string& text) { Log(text + "\r\n"); }
     void LogBytes(char direction, const uint8_t* data, size_t size);

@@ -56,7 +56,6 @@ void TLoggerHWInterface::Initialize() {
     FDataReturned = false;
     FDataReturnSize = 0;
     PacketSize = 64;
-    FProgress.SetCommunicationCancelled(false);
     FProgress.SetCommunicationCanBeCancelled(true);
     FPacketID = -1;
     ClearPacketData();
@@ -154,12 +153,6 @@ void TLoggerHWInterface::SendBytesSlowly(const TBytes& bytes) {
     LogBytes('>', bytes.data(), bytes.size());
 }
 
-bool TLoggerHWInterface::TakeCancel() {
-    if (!FProgress.CommunicationCancelled()) return false;
-    FProgress.SetCommunicationCancelled(false);
-    return true;
-}
-
 void TLoggerHWInterface::RestartDataStream() {
     FDataStream.clear();
     FArrivals.Restart(std::chrono::steady_clock::now());
@@ -176,8 +169,9 @@ size_t TLoggerHWInterface::ReadBatch(int timeoutMs) {
 bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
+    const std::stop_token stop = FProgress.StopToken();
     while (!FDataReturned) {
-        if (TakeCancel()) return false;
+        if (stop.stop_requested()) return false;
         const auto remaining =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (remaining <= 0) break;
@@ -315,17 +309,20 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
         ExtraBytesStream.clear();
         LogLine("  XORFailures=" + Num(FXORFailures));
         LogLine("  TimeOuts=" + Num(FTimeOuts));
+        // A cancelled operation sends nothing more.
+        if (FProgress.CommunicationCancelled()) return crCancelled;
 
         bool timedOut = false;
         if (!UsePackets) {
             FWaitingToSendData = false;
             FSendingCommandFailed = false;
             if (!FPort->IsOpen()) {
-                const TPortOpenResult opened = FPort->Open();
+                const TPortOpenResult opened = FPort->Open(FProgress.StopToken());
                 if (opened == poInUse) {
                     ErrorString += FPort->LastError();
                     return crPortAlreadyOpen;
                 }
+                if (opened != poOK && FProgress.CommunicationCancelled()) return crCancelled;
                 if (opened != poOK) throw std::runtime_error(FPort->LastError());
             }
             FPort->SetRTS(true);
@@ -530,9 +527,12 @@ int TLoggerHWInterface::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int T
         TRawTalkSettings saved(WaitForStarToSend, WaitForTrailingStar, FCheckForQuestionMark,
                                FAccountForLeadingStars);
         COMInput.clear();
+        // A cancelled operation sends nothing more.
+        if (FProgress.CommunicationCancelled()) return crCancelled;
         if (!FPort->IsOpen()) {
-            const TPortOpenResult opened = FPort->Open();
+            const TPortOpenResult opened = FPort->Open(FProgress.StopToken());
             if (opened == poInUse) return crPortAlreadyOpen;
+            if (opened != poOK && FProgress.CommunicationCancelled()) return crCancelled;
             if (opened != poOK) throw std::runtime_error(FPort->LastError());
         }
         FLastDataStream = FDataStream;

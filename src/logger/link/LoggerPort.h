@@ -5,6 +5,7 @@
 // needed.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "util/HexUtils.h"
@@ -17,7 +18,10 @@ class TLoggerPort {
 public:
     virtual ~TLoggerPort() = default;
 
-    virtual TPortOpenResult Open() = 0;
+    // Opens the port. A port whose opening waits on its own (a modem dialling)
+    // gives up when `stop` is stopped; the open then fails.
+    virtual TPortOpenResult Open(std::stop_token stop) = 0;
+    TPortOpenResult Open() { return Open(std::stop_token()); }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 

@@ -28,7 +28,7 @@ TModemLoggerPort::TModemLoggerPort(std::unique_ptr<TLoggerPort> line) : FLine(st
 
 TModemLoggerPort::~TModemLoggerPort() = default;
 
-TPortOpenResult TModemLoggerPort::Open() {
+TPortOpenResult TModemLoggerPort::Open(std::stop_token stop) {
     if (!FLine->IsOpen()) {
         const TPortOpenResult result = FLine->Open();
         if (result != poOK) {
@@ -43,7 +43,7 @@ TPortOpenResult TModemLoggerPort::Open() {
         FLastError = "No telephone number to dial";
         return poFailed;
     }
-    return Dial(PhoneNumber) ? poOK : poFailed;
+    return Dial(PhoneNumber, stop) ? poOK : poFailed;
 }
 
 void TModemLoggerPort::Close() {
@@ -54,13 +54,14 @@ void TModemLoggerPort::Close() {
 
 bool TModemLoggerPort::IsOpen() const { return FLine->IsOpen() && FState == mcsConnected; }
 
-std::string TModemLoggerPort::Command(const std::string& text, int timeoutMs) {
+std::string TModemLoggerPort::Command(const std::string& text, int timeoutMs,
+                                      const std::stop_token& stop) {
     FLine->FlushInput();
     const std::string line = text + "\r";
     if (!FLine->Write(reinterpret_cast<const uint8_t*>(line.data()), line.size())) return "";
     TBytes received;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline && !CancelRequested) {
+    while (std::chrono::steady_clock::now() < deadline && !stop.stop_requested()) {
         FLine->Read(received, 50);
         const std::string reply =
             FindFinalReply(std::string(received.begin(), received.end()));
@@ -70,18 +71,19 @@ std::string TModemLoggerPort::Command(const std::string& text, int timeoutMs) {
     return "";
 }
 
-bool TModemLoggerPort::Dial(const std::string& number) {
+bool TModemLoggerPort::Dial(const std::string& number, std::stop_token stop) {
     FLastReply.clear();
     const int attempts = std::max(MaxDialAttempts, 1);
-    for (int attempt = 0; attempt < attempts && !CancelRequested; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !stop.stop_requested(); ++attempt) {
         if (attempt > 0) {
-            for (int waited = 0; waited < DialRetryWaitSeconds * 1000 && !CancelRequested;
+            for (int waited = 0; waited < DialRetryWaitSeconds * 1000 && !stop.stop_requested();
                  waited += 50)
                 Sleep(50);
         }
         FState = mcsDialling;
-        if (!InitString.empty()) Command(InitString, 3000);
-        FLastReply = Command("ATDT" + number, ConnectTimeOutSeconds * 1000);
+        if (!InitString.empty()) Command(InitString, 3000, stop);
+        if (stop.stop_requested()) break;
+        FLastReply = Command("ATDT" + number, ConnectTimeOutSeconds * 1000, stop);
         if (StartsText("CONNECT", FLastReply)) {
             FState = mcsConnected;
             FClosedReported = false;
@@ -90,7 +92,7 @@ bool TModemLoggerPort::Dial(const std::string& number) {
         }
     }
     FState = mcsFailed;
-    if (CancelRequested) {
+    if (stop.stop_requested()) {
         // Any key sent while dialling makes the modem drop the call attempt.
         FLine->WriteByte('\r');
         FLastReply = "Cancelled";
@@ -111,7 +113,7 @@ void TModemLoggerPort::HangUp() {
     const uint8_t escape[] = {'+', '+', '+'};
     FLine->Write(escape, sizeof escape);
     Sleep(EscapeGuardMs);
-    Command("ATH", 3000);
+    Command("ATH", 3000, std::stop_token());
     FState = mcsIdle;
 }
 

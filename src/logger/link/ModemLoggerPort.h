@@ -2,10 +2,11 @@
 // A dial-up line: a Hayes (AT command) modem on a serial port. Open() opens the
 // serial line and dials `PhoneNumber` when no call is up; once connected the bytes
 // pass straight through. HangUp() leaves data mode with "+++" and sends ATH.
+// The stop token given to Open() (the operation's) gives up a call being dialled.
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "logger/link/LoggerPort.h"
 
@@ -17,7 +18,8 @@ public:
     explicit TModemLoggerPort(std::unique_ptr<TLoggerPort> line);
     ~TModemLoggerPort() override;
 
-    TPortOpenResult Open() override;
+    using TLoggerPort::Open;
+    TPortOpenResult Open(std::stop_token stop) override;
     void Close() override;
     bool IsOpen() const override;
     bool SetRTS(bool on) override { return FLine->SetRTS(on); }
@@ -41,12 +43,12 @@ public:
     int ConnectTimeOutSeconds = 60;
     // Guard time around "+++" when hanging up.
     int EscapeGuardMs = 1100;
-    // Set from another thread to give up a call being dialled.
-    std::atomic<bool> CancelRequested{false};
 
     // Dials `number` with up to MaxDialAttempts attempts; true once CONNECT came.
-    bool Dial(const std::string& number);
-    // Ends the call (escape to command mode, ATH) and keeps the line open.
+    // A stop request ends the dialling at once (LastModemReply "Cancelled").
+    bool Dial(const std::string& number, std::stop_token stop = {});
+    // Ends the call (escape to command mode, ATH) and keeps the line open; it is
+    // not cancelled (a cancelled operation still hangs up).
     void HangUp();
     TModemCallState CallState() const { return FState; }
     // Last text the modem answered a dial with ("BUSY", "NO CARRIER", ...).
@@ -60,8 +62,8 @@ public:
 
 private:
     // Sends a command line and waits for one of the final replies; returns the
-    // reply line, "" on a time-out.
-    std::string Command(const std::string& text, int timeoutMs);
+    // reply line, "" on a time-out or a stop request.
+    std::string Command(const std::string& text, int timeoutMs, const std::stop_token& stop);
     std::unique_ptr<TLoggerPort> FLine;
     TModemCallState FState = mcsIdle;
     std::string FLastReply;

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-TPortOpenResult TScriptedLoggerPort::Open() {
+TPortOpenResult TScriptedLoggerPort::Open(std::stop_token) {
     if (OpenResult != poOK) {
         FLastError = OpenResult == poInUse ? "Port in use" : "Port could not be opened";
         return OpenResult;

@@ -19,7 +19,8 @@ public:
 
     explicit TScriptedLoggerPort(std::string name = "scripted") : FName(std::move(name)) {}
 
-    TPortOpenResult Open() override;
+    using TLoggerPort::Open;
+    TPortOpenResult Open(std::stop_token stop) override;
     void Close() override { FOpen = false; }
     bool IsOpen() const override { return FOpen; }
     bool SetRTS(bool on) override { FRTS = on; return true; }

@@ -14,7 +14,7 @@ TSerialLoggerPort::TSerialLoggerPort(std::string portName, int baud)
 
 TSerialLoggerPort::~TSerialLoggerPort() { Close(); }
 
-TPortOpenResult TSerialLoggerPort::Open() {
+TPortOpenResult TSerialLoggerPort::Open(std::stop_token) {
     if (IsOpen()) return poOK;
     FClosedByPeer = false;
     FDevicePath = PortDevicePath(FPortName);

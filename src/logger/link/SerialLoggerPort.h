@@ -15,7 +15,8 @@ public:
     explicit TSerialLoggerPort(std::string portName, int baud = 9600);
     ~TSerialLoggerPort() override;
 
-    TPortOpenResult Open() override;
+    using TLoggerPort::Open;
+    TPortOpenResult Open(std::stop_token stop) override;
     void Close() override;
     bool IsOpen() const override;
     // False when the line does not exist here (pseudo-terminals); the port stays open.

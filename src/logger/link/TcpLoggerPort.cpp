@@ -11,7 +11,7 @@ TTcpLoggerPort::~TTcpLoggerPort() { Close(); }
 
 std::string TTcpLoggerPort::Name() const { return FHost + ":" + std::to_string(FPort); }
 
-TPortOpenResult TTcpLoggerPort::Open() {
+TPortOpenResult TTcpLoggerPort::Open(std::stop_token) {
     if (IsOpen()) return poOK;
     FClosedByPeer = false;
     if (FPort <= 0 || FPort > 65535 || FHost.empty()) {
@@ -20,6 +20,8 @@ TPortOpenResult TTcpLoggerPort::Open() {
     }
     FSocket = std::make_unique<QTcpSocket>();
     FSocket->connectToHost(QString::fromStdString(FHost), static_cast<quint16>(FPort));
+    // One wait of ConnectTimeOutMs: a connection attempt whose wait times out is
+    // given up, so this wait cannot be cut into slices that look at a stop request.
     if (!FSocket->waitForConnected(ConnectTimeOutMs)) {
         FLastError = Name() + ": " + FSocket->errorString().toStdString();
         FSocket->abort();

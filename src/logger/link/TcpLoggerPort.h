@@ -15,7 +15,8 @@ public:
     TTcpLoggerPort(std::string host, int port, int baud = 9600);
     ~TTcpLoggerPort() override;
 
-    TPortOpenResult Open() override;
+    using TLoggerPort::Open;
+    TPortOpenResult Open(std::stop_token stop) override;
     void Close() override;
     bool IsOpen() const override;
     void FlushInput() override;

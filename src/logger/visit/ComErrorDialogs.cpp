@@ -1,8 +1,5 @@
 #include "logger/visit/ComErrorDialogs.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/automation/ApplicationState.h"
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
@@ -53,18 +50,14 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
     FFoundPortName.clear();
     int result;
     {
+        // The operation's cancel reaches the search's threads through its token.
         TFindLoggerComNumber search(ports, timeOut);
-        search.Start();
-        while (search.Result() == psRunning && !search.AllThreadsComplete()) {
-            if (logger.CommunicationCancelled()) search.Cancel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        search.Start(progress.StopToken());
         search.WaitUntilComplete();
         result = search.Result();
         if (result > 0) FFoundPortName = search.FoundPortName();
     }
     FSafeToTerminate = true;
-    if (result == psCancelled) logger.SetCommunicationCancelled(false);
 
     if (result > 0)
         view.SetStatusText("Found data logger on " + ComText(FFoundPortName));

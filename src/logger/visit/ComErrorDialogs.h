@@ -9,6 +9,7 @@
 // Silent with the project option SuppressAllMessages; in scanner mode the error
 // goes to the scanner's error handling instead of a question.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,12 +26,12 @@ public:
 
     // Searches the present ports (time-out: the direct settings' TimeOut in
     // seconds); > 0 found (FoundPortName() tells where), -1 timed out, -2
-    // cancelled (the interface's cancel request).
+    // cancelled (the running operation was cancelled; the cancel stays).
     int FindNewComPort();
     // The same over COM1 ... COM256.
     int FindNewComPortDeepSearch();
     const std::string& FoundPortName() const { return FFoundPortName; }
-    // False while port-search threads run.
+    // False while port-search threads run (any thread may ask).
     bool SafeToTerminateApplication() const { return FSafeToTerminate; }
 
     // The ports searched by FindNewComPort (default: the present serial ports).
@@ -54,5 +55,5 @@ private:
     TLoggerConnection& FConnection;
     TPromptInterface& FPrompt;
     std::string FFoundPortName;
-    bool FSafeToTerminate = true;
+    std::atomic<bool> FSafeToTerminate{true};
 };

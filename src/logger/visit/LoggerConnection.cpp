@@ -1,6 +1,5 @@
 #include "logger/visit/LoggerConnection.h"
 
-#include <atomic>
 #include <thread>
 
 #include "app/automation/ApplicationState.h"
@@ -303,24 +302,14 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         ApplySettings(Settings, FModemPort.get());
         FView->SetWindowCaption(ApplicationTitle + " - " + SiteName);
 
-        // The progress window's cancel reaches the dialling modem.
-        std::atomic<bool> dialling{true};
-        TModemLoggerPort* modem = FModemPort.get();
-        std::thread watcher([&] {
-            while (dialling) {
-                if (FLogger.CommunicationCancelled()) modem->CancelRequested = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-        const TPortOpenResult opened = FModemPort->Open();
-        dialling = false;
-        watcher.join();
+        // The progress window's cancel reaches the dialling modem through the
+        // operation's stop token.
+        const TPortOpenResult opened = FModemPort->Open(FLogger.CommunicationProgress().StopToken());
 
         if (opened != poOK) {
             if (opened == poInUse && reportInUse) FMessages.DisplayError(ComPortAlreadyOpen);
             if (FModemPort->CallState() == mcsDialling) FModemPort->HangUp();
             FModemPort->Close();
-            FLogger.SetCommunicationCancelled(false);
             RestoreDirectSettings();
             FLinkKind = lkDirect;
             return false;
@@ -398,7 +387,6 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
 
         FView->AppendDiagnosticsCaption(" B:" + TimeOfDay());
         if (openDelaySeconds > 0 && !WaitWithProgress("Opening connection", openDelaySeconds, nullptr)) {
-            FLogger.SetCommunicationCancelled(false);
             FView->AppendDiagnosticsCaption(" E:" + TimeOfDay());
             return fail();
         }
@@ -460,13 +448,14 @@ bool TLoggerConnection::HangUp() {
     } else if ((FLinkKind == lkSocket || FLinkKind == lkPacket) && FTcpPort) {
         const TAllCommunicationSetttings& cs = ComSettings();
         const int delay = FLogger.UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
-        if (delay > 0) {
+        // An operation cancelled before the hang-up still hangs up, at once; a
+        // cancel during the closing delay keeps the link.
+        if (delay > 0 && !FLogger.CommunicationCancelled()) {
             auto closedByPeer = [](TLoggerConnection& c) {
                 c.FTcpPort->FlushInput();  // notices a close by the far end
                 return c.FTcpPort->ClosedByPeer();
             };
             if (!WaitWithProgress("Closing connection", delay, closedByPeer)) {
-                FLogger.SetCommunicationCancelled(false);
                 FMeantToDisconnect = false;
                 return false;
             }

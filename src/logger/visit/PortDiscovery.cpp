@@ -19,16 +19,10 @@ constexpr int PollMs = 20;
 
 // ---- one port -------------------------------------------------------------------------------
 
-TTestComPortForLogger::TTestComPortForLogger(std::string portName, std::shared_ptr<TFoundLogger> found,
-                                             std::shared_ptr<TTimedOut> timedOut,
-                                             std::shared_ptr<TCanceled> cancel, int timeOutMs)
-    : FPortName(std::move(portName)),
-      FFound(std::move(found)),
-      FTimedOut(std::move(timedOut)),
-      FCancel(std::move(cancel)),
-      FTimeOutMs(timeOutMs) {}
+TTestComPortForLogger::TTestComPortForLogger(std::string portName, std::stop_token stop, int timeOutMs)
+    : FPortName(std::move(portName)), FStop(std::move(stop)), FTimeOutMs(timeOutMs) {}
 
-void TTestComPortForLogger::Run() {
+bool TTestComPortForLogger::Run() {
     uint8_t lastCharacter = 0;
     try {
         // 8 data bits, 2 stop bits, no parity (the serial port's set-up), 4800 baud.
@@ -36,7 +30,7 @@ void TTestComPortForLogger::Run() {
         const auto deadline = TClock::now() + std::chrono::milliseconds(FTimeOutMs);
         if (port.Open() == poOK) {
             port.SetRTS(true);
-            while (!FCancel->Value && TClock::now() < deadline) {
+            while (!FStop.stop_requested() && TClock::now() < deadline) {
                 TBytes received;
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
                 port.Read(received, int(std::min<int64_t>(PollMs, std::max<int64_t>(left.count(), 0))));
@@ -49,37 +43,32 @@ void TTestComPortForLogger::Run() {
     } catch (const std::exception&) {
         lastCharacter = 0;
     }
-    if (lastCharacter == Prompt)
-        FFound->Value = true;
-    else
-        FTimedOut->Value = true;
+    return lastCharacter == Prompt;
 }
 
 // ---- the coordinator --------------------------------------------------------------------------
 
 TFindLoggerComNumber::TFindLoggerComNumber(std::vector<std::string> portNames, int timeOutMs,
                                            int maxConcurrent)
-    : FPortNames(std::move(portNames)),
-      FTimeOutMs(timeOutMs),
-      FMaxConcurrent(std::max(1, maxConcurrent)),
-      FCancel(std::make_shared<TCanceled>()),
-      FDataLoggerOn(std::make_shared<TComNumber>()),
-      FComplete(std::make_shared<TAllThreadsComplete>()) {}
+    : FPortNames(std::move(portNames)), FTimeOutMs(timeOutMs), FMaxConcurrent(std::max(1, maxConcurrent)) {}
 
 TFindLoggerComNumber::~TFindLoggerComNumber() {
+    FCancelFromOutside.reset();
     Cancel();
     WaitUntilComplete();
 }
 
-void TFindLoggerComNumber::Start() {
+void TFindLoggerComNumber::Start(std::stop_token cancel) {
     if (FThread.joinable()) return;
+    // Runs at once when the token is stopped already.
+    FCancelFromOutside.emplace(std::move(cancel), std::function<void()>([this] { Cancel(); }));
     FThread = std::thread([this] { Coordinate(); });
 }
 
 void TFindLoggerComNumber::Cancel() {
-    FCancel->Value = true;
     int expected = psRunning;
-    FDataLoggerOn->Value.compare_exchange_strong(expected, psCancelled);
+    FDataLoggerOn.compare_exchange_strong(expected, psCancelled);
+    FStop.request_stop();
 }
 
 std::string TFindLoggerComNumber::FoundPortName() const {
@@ -98,44 +87,44 @@ std::vector<std::string> TFindLoggerComNumber::AllPossiblePorts() {
 }
 
 void TFindLoggerComNumber::Coordinate() {
+    enum TOutcome { ocRunning, ocFound, ocTimedOut };
     struct TWorker {
-        std::shared_ptr<TFoundLogger> Found = std::make_shared<TFoundLogger>();
-        std::shared_ptr<TTimedOut> TimedOut = std::make_shared<TTimedOut>();
-        std::shared_ptr<TCanceled> Cancel = std::make_shared<TCanceled>();
+        std::atomic<int> Outcome{ocRunning};
         std::thread Thread;
         bool Started = false;
     };
     std::vector<TWorker> workers(FPortNames.size());
+    const std::stop_token stop = FStop.get_token();
     size_t next = 0;
     auto running = [&] {
         int count = 0;
         for (const TWorker& w : workers)
-            if (w.Started && !w.Found->Value && !w.TimedOut->Value) ++count;
+            if (w.Started && w.Outcome == ocRunning) ++count;
         return count;
     };
     int result = psRunning;
     for (;;) {
-        if (FCancel->Value) {
+        if (stop.stop_requested()) {
             result = psCancelled;
             break;
         }
         // Keep up to FMaxConcurrent tests running.
         while (next < workers.size() && running() < FMaxConcurrent) {
             TWorker& w = workers[next];
-            auto test = std::make_shared<TTestComPortForLogger>(FPortNames[next], w.Found, w.TimedOut,
-                                                                 w.Cancel, FTimeOutMs);
-            w.Thread = std::thread([test] { test->Run(); });
+            w.Thread = std::thread([&w, name = FPortNames[next], stop, timeOut = FTimeOutMs] {
+                w.Outcome = TTestComPortForLogger(name, stop, timeOut).Run() ? ocFound : ocTimedOut;
+            });
             w.Started = true;
             ++next;
         }
         // The first port seen answering wins.
         bool allTimedOut = next == workers.size();
         for (size_t i = 0; i < workers.size() && result == psRunning; ++i) {
-            if (workers[i].Found->Value) {
+            if (workers[i].Outcome == ocFound) {
                 FFoundIndex = int(i);
                 const int number = ComPortNumber(FPortNames[i]);
                 result = number > 0 ? number : 1;
-            } else if (!workers[i].TimedOut->Value) {
+            } else if (workers[i].Outcome != ocTimedOut) {
                 allTimedOut = false;
             }
         }
@@ -146,10 +135,11 @@ void TFindLoggerComNumber::Coordinate() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
     }
-    for (TWorker& w : workers) w.Cancel->Value = true;
+    // A cancel that came meanwhile has set the result already.
+    int expected = psRunning;
+    FDataLoggerOn.compare_exchange_strong(expected, result);
+    FStop.request_stop();
     for (TWorker& w : workers)
         if (w.Thread.joinable()) w.Thread.join();
-    int expected = psRunning;
-    FDataLoggerOn->Value.compare_exchange_strong(expected, result);
-    FComplete->Value = true;
+    FComplete = true;
 }

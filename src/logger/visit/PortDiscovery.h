@@ -1,13 +1,12 @@
 #pragma once
 // Looking for a logger on the serial ports: one worker per port opens it at
 // 4800 baud, raises RTS and waits for the logger's "*" prompt within the time-out.
-// A coordinator thread runs the workers (a bounded number at a time), stops the
-// others as soon as one port answers, and reports the result through small
-// shared flag objects that its creator polls.
+// A coordinator thread runs the workers (a bounded number at a time) and stops
+// them all through the search's one stop source as soon as one port answers,
+// every port has timed out or the search is cancelled.
 //
 //   TFindLoggerComNumber search({"COM3", "/dev/ttyUSB0"}, 3000);
-//   search.Start();
-//   while (search.Result() == 0) { ...; if (userCancelled) search.Cancel(); }
+//   search.Start(operationStopToken);   // a stop of the token cancels the search
 //   search.WaitUntilComplete();
 //   if (search.Result() > 0) use search.FoundPortName();
 //
@@ -15,7 +14,9 @@
 // without one); -1 every port timed out; -2 cancelled; 0 while running.
 
 #include <atomic>
-#include <memory>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,29 +25,18 @@ constexpr int psRunning = 0;
 constexpr int psTimedOut = -1;
 constexpr int psCancelled = -2;
 
-// Shared flags: one small heap object each, owned jointly by a thread and its creator.
-struct TFoundLogger { std::atomic<bool> Value{false}; };
-struct TTimedOut { std::atomic<bool> Value{false}; };
-struct TCanceled { std::atomic<bool> Value{false}; };
-struct TAllThreadsComplete { std::atomic<bool> Value{false}; };
-struct TComNumber { std::atomic<int> Value{0}; };
-struct TTimeOutInms { std::atomic<int> Value{0}; };
-
-// Tests one port; Run() blocks until "*" came, the time-out passed or the
-// cancel flag was set. A port that cannot be opened counts as timed out at once.
+// Tests one port; Run() blocks until "*" came, the time-out passed or `stop` was
+// stopped, and is true when the prompt came. A port that cannot be opened counts
+// as timed out at once.
 class TTestComPortForLogger {
 public:
-    TTestComPortForLogger(std::string portName, std::shared_ptr<TFoundLogger> found,
-                          std::shared_ptr<TTimedOut> timedOut, std::shared_ptr<TCanceled> cancel,
-                          int timeOutMs);
-    void Run();
+    TTestComPortForLogger(std::string portName, std::stop_token stop, int timeOutMs);
+    bool Run();
     const std::string& PortName() const { return FPortName; }
 
 private:
     std::string FPortName;
-    std::shared_ptr<TFoundLogger> FFound;
-    std::shared_ptr<TTimedOut> FTimedOut;
-    std::shared_ptr<TCanceled> FCancel;
+    std::stop_token FStop;
     int FTimeOutMs;
 };
 
@@ -59,12 +49,15 @@ public:
     TFindLoggerComNumber(const TFindLoggerComNumber&) = delete;
     TFindLoggerComNumber& operator=(const TFindLoggerComNumber&) = delete;
 
-    void Start();
+    // Starts the coordinator. Stopping `cancel` (an operation's token) cancels
+    // the search as Cancel() does.
+    void Start(std::stop_token cancel = {});
+    // Any thread.
     void Cancel();
-    int Result() const { return FDataLoggerOn->Value; }
+    int Result() const { return FDataLoggerOn; }
     // The port that answered (valid once Result() > 0).
     std::string FoundPortName() const;
-    bool AllThreadsComplete() const { return FComplete->Value; }
+    bool AllThreadsComplete() const { return FComplete; }
     void WaitUntilComplete();
 
     // "COM1" ... "COM256", the deep search's list.
@@ -76,9 +69,11 @@ private:
     std::vector<std::string> FPortNames;
     int FTimeOutMs;
     int FMaxConcurrent;
-    std::shared_ptr<TCanceled> FCancel;
-    std::shared_ptr<TComNumber> FDataLoggerOn;
-    std::shared_ptr<TAllThreadsComplete> FComplete;
+    // Stops the coordinator and every port test.
+    std::stop_source FStop;
+    std::atomic<int> FDataLoggerOn{psRunning};
+    std::atomic<bool> FComplete{false};
     std::atomic<int> FFoundIndex{-1};
+    std::optional<std::stop_callback<std::function<void()>>> FCancelFromOutside;
     std::thread FThread;
 };

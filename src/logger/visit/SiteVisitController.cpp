@@ -765,7 +765,6 @@ void TSiteVisitController::AllSectorsPartialMemorytTansfer(int maxSectors) {
         FView->ShowPartialSector(s);
         state.PartialMemoryDownloadSector = s;
         if (FConnection->ConnectIfNeeded()) {
-            logger.SetCommunicationCancelled(false);
             DownloadSiteFromLogger(int(std::lround(double(s - 1) / n * 100)), int(std::lround(double(s) / n * 100)));
         }
         FConnection->DisconnectIfNeeded();

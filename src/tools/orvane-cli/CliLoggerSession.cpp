@@ -285,6 +285,8 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     int status = 1;
     // The worker owns the ports: they are made, used and closed on it.
     QThread* thread = QThread::create([&] {
+        // The whole command is one operation: a Ctrl-C cancels all of it.
+        TCommunicationOperation operation(FLogger.CommunicationProgress());
         try {
             FConnection = std::make_unique<TLoggerConnection>(FLogger, FState, FMessages);
             FConnection->ProgramFolder = FEnv.ProgramFolder.string();
@@ -302,10 +304,12 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
         done = true;
     });
     thread->start();
+    bool cancelled = false;
     while (!done) {
-        // Repeated until the work ends: a request made while a step may not be
-        // cancelled is dropped, and each operation that ends on it clears it.
-        if (Interrupted()) FLogger.CommunicationProgress().Cancel();
+        // The one place where a Ctrl-C becomes the operation's cancel. A request
+        // is refused while a step may not be cancelled (or before the operation
+        // began): it is made again until it is taken, and then stays.
+        if (Interrupted() && !cancelled) cancelled = FLogger.CommunicationProgress().Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     thread->wait();

@@ -12,9 +12,10 @@
 // address's kind and generation choose the settings; the session plays the part
 // of the window's port and generation selectors), runs the work on a worker
 // thread, disconnects, and returns the work's status.
-// A Ctrl-C sets the interface's cancel request; the work's operations then end
-// with crCancelled and the command leaves no half-written file behind (every
-// file goes through WriteFileAtomic and is written only after a complete read).
+// The work runs as one operation of the interface; a Ctrl-C cancels it, and from
+// then on every logger exchange of the work ends with crCancelled; the command
+// leaves no half-written file behind (every file goes through WriteFileAtomic and
+// is written only after a complete read).
 
 #include <atomic>
 #include <filesystem>
