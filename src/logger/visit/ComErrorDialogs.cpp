@@ -52,6 +52,7 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
     FSafeToTerminate = false;
     FFoundPortName.clear();
     int result;
+    std::vector<std::string> errors;
     {
         TFindLoggerComNumber search(ports, timeOut);
         search.Start();
@@ -62,6 +63,7 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
         search.WaitUntilComplete();
         result = search.Result();
         if (result > 0) FFoundPortName = search.FoundPortName();
+        errors = search.Errors();
     }
     FSafeToTerminate = true;
     if (result == psCancelled) logger.SetCommunicationCancelled(false);
@@ -70,8 +72,12 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
         view.SetStatusText("Found data logger on " + ComText(FFoundPortName));
     else if (result == psCancelled)
         view.SetStatusText("The search was cancelled.");
-    else
-        view.SetStatusText("The search timed out.");
+    else {
+        // Ports whose test failed say why.
+        std::string text = "The search timed out.";
+        for (const std::string& e : errors) text += " " + e + ".";
+        view.SetStatusText(text);
+    }
 
     view.HideProgress();
     progress.SetActionDescription(oldCaption);

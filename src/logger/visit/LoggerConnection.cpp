@@ -190,7 +190,8 @@ bool TLoggerConnection::ConnectIfNeeded() {
         return true;
     }
     FView->SetAddressBarEnabled(true);
-    const std::string text = "Could not open " + Trim(FAddressText) + ".";
+    std::string text = "Could not open " + Trim(FAddressText) + ".";
+    if (!FConnectError.empty()) text += " " + FConnectError;
     if (ComErrorHandler)
         ComErrorHandler(text);
     else
@@ -208,6 +209,7 @@ void TLoggerConnection::DisconnectIfNeeded() {
 }
 
 bool TLoggerConnection::Connect() {
+    FConnectError.clear();
     const TAddressBarChoice choice =
         ReadAddressBar(FAddressText, Options().UsePacketsOverTCPIP, FSelectedGeneration);
     FSelectedGeneration = choice.Generation;
@@ -247,7 +249,8 @@ bool TLoggerConnection::ConnectDirectWithSettingsAndPort(const std::string& /*Si
         if (!port.IsOpen() && port.Open() != poOK) return false;
         port.SetRTS(true);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         return false;
     }
 }
@@ -330,7 +333,8 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         SetLinkUpControls(SiteName);
         FView->SetModemOptionsPageEnabled(false);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         RestoreDirectSettings();
         FLinkKind = lkDirect;
         return false;
@@ -411,7 +415,8 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         FLinkKind = letter == 'P' ? lkPacket : lkSocket;
         SetLinkUpControls(SiteName);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         FLogger.UsePackets = false;
         RestoreDirectSettings();
         FLinkKind = lkDirect;

@@ -46,7 +46,8 @@ void TTestComPortForLogger::Run() {
             port.SetRTS(false);
             port.Close();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FError = e.what();
         lastCharacter = 0;
     }
     if (lastCharacter == Prompt)
@@ -102,6 +103,7 @@ void TFindLoggerComNumber::Coordinate() {
         std::shared_ptr<TFoundLogger> Found = std::make_shared<TFoundLogger>();
         std::shared_ptr<TTimedOut> TimedOut = std::make_shared<TTimedOut>();
         std::shared_ptr<TCanceled> Cancel = std::make_shared<TCanceled>();
+        std::shared_ptr<TTestComPortForLogger> Test;
         std::thread Thread;
         bool Started = false;
     };
@@ -124,6 +126,7 @@ void TFindLoggerComNumber::Coordinate() {
             TWorker& w = workers[next];
             auto test = std::make_shared<TTestComPortForLogger>(FPortNames[next], w.Found, w.TimedOut,
                                                                  w.Cancel, FTimeOutMs);
+            w.Test = test;
             w.Thread = std::thread([test] { test->Run(); });
             w.Started = true;
             ++next;
@@ -149,6 +152,8 @@ void TFindLoggerComNumber::Coordinate() {
     for (TWorker& w : workers) w.Cancel->Value = true;
     for (TWorker& w : workers)
         if (w.Thread.joinable()) w.Thread.join();
+    for (const TWorker& w : workers)
+        if (w.Test && !w.Test->Error().empty()) FErrors.push_back(w.Test->PortName() + ": " + w.Test->Error());
     int expected = psRunning;
     FDataLoggerOn->Value.compare_exchange_strong(expected, result);
     FComplete->Value = true;

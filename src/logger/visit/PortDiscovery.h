@@ -33,7 +33,8 @@ struct TComNumber { std::atomic<int> Value{0}; };
 struct TTimeOutInms { std::atomic<int> Value{0}; };
 
 // Tests one port; Run() blocks until "*" came, the time-out passed or the
-// cancel flag was set. A port that cannot be opened counts as timed out at once.
+// cancel flag was set. A port that cannot be opened counts as timed out at once;
+// one whose test raised an exception too, and Error() then holds its text.
 class TTestComPortForLogger {
 public:
     TTestComPortForLogger(std::string portName, std::shared_ptr<TFoundLogger> found,
@@ -41,6 +42,9 @@ public:
                           int timeOutMs);
     void Run();
     const std::string& PortName() const { return FPortName; }
+    // The text of the exception that ended the test; empty when none did. Read
+    // it once Run has returned.
+    const std::string& Error() const { return FError; }
 
 private:
     std::string FPortName;
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<TTimedOut> FTimedOut;
     std::shared_ptr<TCanceled> FCancel;
     int FTimeOutMs;
+    std::string FError;
 };
 
 class TFindLoggerComNumber {
@@ -66,6 +71,9 @@ public:
     std::string FoundPortName() const;
     bool AllThreadsComplete() const { return FComplete->Value; }
     void WaitUntilComplete();
+    // After WaitUntilComplete: "<port>: <reason>" for each port whose test raised
+    // an exception (it counted as timed out).
+    const std::vector<std::string>& Errors() const { return FErrors; }
 
     // "COM1" ... "COM256", the deep search's list.
     static std::vector<std::string> AllPossiblePorts();
@@ -80,5 +88,6 @@ private:
     std::shared_ptr<TComNumber> FDataLoggerOn;
     std::shared_ptr<TAllThreadsComplete> FComplete;
     std::atomic<int> FFoundIndex{-1};
+    std::vector<std::string> FErrors;
     std::thread FThread;
 };
