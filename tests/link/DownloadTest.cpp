@@ -175,7 +175,8 @@ TEST_F(DownloadTest, PartialDownloadErrors) {
     TRawFileStrings empty;
     std::string error;
     EXPECT_FALSE(TLoggerHWInterface::WritePartialDownload({1, 2}, empty, error, 200));
-    EXPECT_EQ(error, "Writing a partial download failed.");
+    // The system's text, then why.
+    EXPECT_EQ(error, "Writing a partial download failed. The RAW text has no header line.");
 
     TRawFileStrings headerOnly{std::string(320, '0')};
     error.clear();

@@ -107,7 +107,7 @@ bool TLoggerHWInterface::WritePartialDownload(const TBytes& RawDataStream,
                                               TRawFileStrings& RawFileStrings,
                                               std::string& ErrorString, int LastAddressRead) {
     try {
-        if (RawFileStrings.empty()) throw EConvertError("no header line");
+        if (RawFileStrings.empty()) throw EConvertError("The RAW text has no header line.");
         TLoggerHeader header{};
         ConvertFirstLineOfRawFileToHeader(RawFileStrings[0], header);
         AppendRawDataLines(RawDataStream, RawFileStrings);
