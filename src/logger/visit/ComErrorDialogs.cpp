@@ -75,7 +75,7 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
     else {
         // Ports whose test failed say why.
         std::string text = "The search timed out.";
-        for (const std::string& e : errors) text += " " + e + ".";
+        for (const std::string& e : errors) text += " " + e + (e.empty() || e.back() != '.' ? "." : "");
         view.SetStatusText(text);
     }
 
