@@ -165,7 +165,7 @@ TEST_F(CliLogger, CompleteMemoryTransferThatCannotBeSavedSaysWhy) {
     TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
     ASSERT_TRUE(sim.Ready());
     // A first command fills the program folder with its files.
-    ASSERT_EQ(RunCli(Scratch, {"status", sim.Endpoint("PTY")}).ExitCode, 0);
+    ASSERT_EQ(RunCli(Scratch, {"status", sim.Endpoint("PTY"), "--json"}).ExitCode, 0);
     const fs::path out = Scratch / "full.cmt";
     TCliResult r = RunCliWithFileSizeLimit(Scratch, {"cmt", sim.Endpoint("PTY"), "--out", out.string()}, 8000);
     EXPECT_EQ(r.ExitCode, 1) << r.Err;
