@@ -43,13 +43,15 @@ void TPhoneBook::LoadPhoneNumbers(const std::string& phoneBookFileName) {
     ActivePhonebookLabel = ExtractFileNameNoExt(phoneBookFileName);
     FLoading = true;
     Rows.clear();
+    LoadError.clear();
     try {
         for (const TPhoneBookRow& entry : ReadPhoneBookFile(phoneBookFileName)) {
             Rows.push_back(entry);
             AddressSelectorItems.push_back(PhoneBookSelectorItem(entry.Site, entry.Number));
         }
-    } catch (const std::exception&) {
-        // An unreadable file is an empty phone book.
+    } catch (const std::exception& e) {
+        // An unreadable file is an empty phone book; the reason is kept for the window.
+        LoadError = e.what();
     }
     Rows.resize(Rows.size() + BlankRows);
     FLoading = false;

@@ -31,10 +31,12 @@ public:
     std::vector<std::string> AddressSelectorItems;
     std::string ActivePhonebookLabel;
 
-    // Reads the file (a missing or unreadable file is an empty phone book): the
-    // selector lists the ports then "<site> | <number>" per entry; the list holds
-    // the entries followed by 100 blank rows.
+    // Reads the file (a missing or unreadable file is an empty phone book, and
+    // LoadError says why): the selector lists the ports then "<site> | <number>"
+    // per entry; the list holds the entries followed by 100 blank rows.
     void LoadPhoneNumbers(const std::string& phoneBookFileName);
+    // Why the last LoadPhoneNumbers found no phone book; empty when it read one.
+    std::string LoadError;
     // Writes the rows that have a number, replacing the file through a temporary
     // file. Throws std::runtime_error when the file cannot be written.
     void SavePhoneNumbers(const std::string& phoneBookFileName);

@@ -43,10 +43,11 @@ fs::path InstalledShareFolder() {
     return {};
 }
 
-void SeedProgramFolder(const fs::path& programFolder, const fs::path& shareFolder) {
+std::vector<std::string> SeedProgramFolder(const fs::path& programFolder, const fs::path& shareFolder) {
+    std::vector<std::string> errors;
     std::error_code ec;
     fs::create_directories(programFolder, ec);
-    if (shareFolder.empty() || !fs::is_directory(shareFolder, ec)) return;
+    if (shareFolder.empty() || !fs::is_directory(shareFolder, ec)) return errors;
     for (auto it = fs::recursive_directory_iterator(shareFolder, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), shareFolder, ec);
@@ -57,11 +58,13 @@ void SeedProgramFolder(const fs::path& programFolder, const fs::path& shareFolde
         } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
             try {
                 CopyFileAtomic(it->path(), target);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A file that cannot be seeded is looked up again at the next start.
+                errors.push_back(e.what());
             }
         }
     }
+    return errors;
 }
 
 TProjectEnvironment DefaultProjectEnvironment(TProgramEdition edition) {
@@ -125,8 +128,8 @@ std::vector<fs::path> CreateProjectTree(const fs::path& projectFolder) {
     return failed;
 }
 
-std::vector<fs::path> CopySampleFiles(const fs::path& samplesFolder,
-                                      const fs::path& projectFolder) {
+std::vector<fs::path> CopySampleFiles(const fs::path& samplesFolder, const fs::path& projectFolder,
+                                      std::vector<std::string>* errors) {
     static const std::pair<const char*, const char*> kTargets[] = {
         {".sff", "FMT"}, {".fmt", "FMT"}, {".sen", "SEN"}, {".dat", "DAT"},
         {".raw", "RAW"}, {".csv", "CSV"}, {".prn", "TXT"}, {".lsf", "SITE"}};
@@ -143,8 +146,9 @@ std::vector<fs::path> CopySampleFiles(const fs::path& samplesFolder,
                 try {
                     CopyFileAtomic(entry.path(), target);
                     copied.push_back(target);
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
                     // A sample that cannot be copied is tried again at the next activation.
+                    if (errors) errors->push_back(e.what());
                 }
             }
             break;

@@ -44,8 +44,10 @@ fs::path DefaultProgramFolder();
 // share/orvane beside the running program's bin/ folder, or empty when absent.
 fs::path InstalledShareFolder();
 // Copies every file of `shareFolder` that the program folder lacks (recursively);
-// creates the program folder. Existing files are never overwritten.
-void SeedProgramFolder(const fs::path& programFolder, const fs::path& shareFolder);
+// creates the program folder. Existing files are never overwritten. Returns the
+// reasons of the files that could not be copied (they are tried again at the
+// next start), each naming its file.
+std::vector<std::string> SeedProgramFolder(const fs::path& programFolder, const fs::path& shareFolder);
 
 // The folder tree of every project, created on activation.
 extern const std::vector<std::string> ProjectTreeFolders;  // "AVG", "CSV", ... "TXT"
@@ -69,9 +71,10 @@ std::vector<fs::path> CreateProjectTree(const fs::path& projectFolder);
 
 // Copies the program's sample files into the project when the project does not
 // hold a file of that name yet (*.sff and *.fmt to FMT, *.sen to SEN, *.dat to DAT,
-// *.raw to RAW, *.csv to CSV, *.prn to TXT, *.lsf to SITE). Returns the files copied.
-std::vector<fs::path> CopySampleFiles(const fs::path& samplesFolder,
-                                      const fs::path& projectFolder);
+// *.raw to RAW, *.csv to CSV, *.prn to TXT, *.lsf to SITE). Returns the files copied;
+// `errors`, when given, gets the reason of each file that could not be copied.
+std::vector<fs::path> CopySampleFiles(const fs::path& samplesFolder, const fs::path& projectFolder,
+                                      std::vector<std::string>* errors = nullptr);
 
 // Whole-file byte copy through a temporary file; throws std::runtime_error.
 void CopyFileAtomic(const fs::path& from, const fs::path& to);

@@ -101,16 +101,18 @@ std::string TProjectManager::TempProjectFileName(const std::string& title) {
 }
 
 bool TProjectManager::RecordActivation(const std::string& title, const std::string& path) {
+    std::string reason;
     for (int attempt = 1; attempt <= kActivationAttempts; ++attempt) {
         try {
             WriteCurrentProject(ProjectsIni(), title, path);
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            reason = e.what();
             Wait(RandomBelow(kActivationBackOff));
         }
     }
     Error("SetCurrentProjectAttempt = " + IntToStr(kActivationAttempts) +
-          "The current project could not be set in " + ProjectsIni().string());
+          "The current project could not be set in " + ProjectsIni().string() + " " + reason);
     return false;
 }
 
@@ -120,6 +122,8 @@ TActivationResult TProjectManager::StartUp() {
     TProjectsBootstrap boot;
     try {
         boot = BootstrapProjectsIni(FEnv);
+        if (!boot.LegacyCopyError.empty())
+            Error("The projects list of the earlier version could not be copied: " + boot.LegacyCopyError);
     } catch (const std::exception& e) {
         Error(e.what());
         boot.Name = "Vestrel";
@@ -152,7 +156,9 @@ TActivationResult TProjectManager::ChangeActiveProject(const std::string& title,
             if (!Trim(SiteDescription).empty()) result.Caption += " - " + SiteDescription;
             ProjectNameStr = result.ProjectLabel;
             CreateProjectTree(folder);
-            result.CopiedSamples = CopySampleFiles(FEnv.SamplesFolder(), folder);
+            std::vector<std::string> sampleErrors;
+            result.CopiedSamples = CopySampleFiles(FEnv.SamplesFolder(), folder, &sampleErrors);
+            for (const std::string& e : sampleErrors) Error(e);
         }
 
         tempProjectFile = TempProjectFileName(title);

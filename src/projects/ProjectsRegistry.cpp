@@ -37,8 +37,9 @@ TProjectsBootstrap BootstrapProjectsIni(const TProjectEnvironment& env) {
             fs::create_directories(env.ProgramFolder, ec);
             CopyFileAtomic(legacy, r);
             result.CopiedLegacyFile = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Falls through to a new file with the default project.
+            result.LegacyCopyError = e.what();
         }
     }
     if (fs::exists(r, ec)) {

@@ -31,6 +31,8 @@ struct TProjectsBootstrap {
     std::string Name, Path;
     bool CopiedLegacyFile = false;
     bool CreatedFile = false;
+    // Why the legacy file could not be copied (a new file was made instead).
+    std::string LegacyCopyError;
 };
 // Copies the legacy file when projects.ini is missing; reads the current project,
 // or creates projects.ini with the default project ("Vestrel" in the

@@ -159,8 +159,9 @@ TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedP
         try {
             fs::create_directories(target.parent_path(), ec);
             CopyFileAtomic(sample, target);
-        } catch (const std::exception&) {
-            // A failed copy is ignored: the project works without the sample.
+        } catch (const std::exception& e) {
+            // The project works without the sample; the user is told why it is missing.
+            Report(manager.Hooks(), e.what());
         }
     }
     result.Done = true;

@@ -309,7 +309,8 @@ bool TOrmSensor::FitCurve(std::string* warning) {
             }
             for (int i = 0; i <= 5; ++i) coef[i] = i <= order ? MatrixProduct[i] : 0;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (warning) *warning = e.what();
         result = false;
     }
     if (logarithmic) {

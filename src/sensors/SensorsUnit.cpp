@@ -138,7 +138,7 @@ std::string TOrmSensor::CurveFitSection(const std::string& sensorNumber) {
                                 : "Sensor " + sensorNumber + " Curve Fit";
 }
 
-bool TOrmSensor::SaveToIni(TIniFile& ini, const std::string& sensorNumber) {
+bool TOrmSensor::SaveToIni(TIniFile& ini, const std::string& sensorNumber, std::string* error) {
     try {
         const std::string main = MainSection(sensorNumber);
         const std::string curve = CurveFitSection(sensorNumber);
@@ -216,7 +216,8 @@ bool TOrmSensor::SaveToIni(TIniFile& ini, const std::string& sensorNumber) {
                                SetValuePointsForAverage[i]);
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
         return false;
     }
 }
@@ -325,8 +326,9 @@ bool TOrmSensor::SaveFile(const std::string& sensorFileName, std::string* error)
         const std::filesystem::path path = std::filesystem::absolute(PathFromStored(sensorFileName));
         TIniFile ini(path.string());
         FileName = path.string();
-        if (!SaveToIni(ini, "")) {
-            if (error) *error = "Could not save the sensor to " + path.string();
+        std::string reason;
+        if (!SaveToIni(ini, "", &reason)) {
+            if (error) *error = "Could not save the sensor to " + path.string() + ": " + reason;
             return false;
         }
         ini.UpdateFile();

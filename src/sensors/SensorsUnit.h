@@ -89,8 +89,9 @@ public:
 
     // An empty `sensorNumber` selects the plain section names ("Sensor",
     // "Sensor Curve Fit", "Calibration" ...); "4" gives "Sensor 4",
-    // "Sensor 4 Curve Fit", "Sensor 4 Calibration" ...
-    bool SaveToIni(TIniFile& ini, const std::string& sensorNumber);
+    // "Sensor 4 Curve Fit", "Sensor 4 Calibration" ... False, with `error` set to
+    // the reason, when a value cannot be written.
+    bool SaveToIni(TIniFile& ini, const std::string& sensorNumber, std::string* error = nullptr);
     // Throws EConvertError naming the file, section and key for a malformed number.
     bool LoadFromIni(const TIniFile& ini, const std::string& sensorNumber);
 

@@ -48,13 +48,10 @@ fs::path TFileTransaction::Reserve(const fs::path& target) {
 
 void TFileTransaction::Write(const fs::path& target, std::string_view content) {
     const fs::path temporary = Reserve(target);
-    try {
-        WriteFileAtomic(temporary, content);
-    } catch (const std::exception&) {
-        // Named after the target; the temporary goes with the transaction.
-        const int error = errno;
-        Fail("Cannot write", target, error ? error : EIO);
-    }
+    // Named after the target with the system's reason; the temporary goes with
+    // the transaction.
+    const TResult written = TryWriteFileAtomic(temporary, content);
+    if (!written.ok()) Fail("Cannot write", target, written.SystemError() ? written.SystemError() : EIO);
 }
 
 void TFileTransaction::Commit() {

@@ -66,52 +66,56 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-void WriteFileAtomic(const fs::path& path, std::string_view content) {
+TResult TryWriteFileAtomic(const fs::path& path, std::string_view content) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     // The temporary name is short and fixed in length whatever the final name is,
     // so a name of the folder's longest length can still be written.
     std::string tmpl = (dir / ".tmp-XXXXXX").string();
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) Fail("Cannot write", path);
+    if (fd < 0) return TResult::FileError("Cannot write", path, errno);
     // Keep the mode of the file being replaced; new files get the usual mode.
     struct stat st {};
     mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777)
                                                    : (0666 & ~CurrentUmask());
     ::fchmod(fd, mode);
+    // Drops the temporary and names the target with the system's reason.
+    auto fail = [&](const char* action, int error) {
+        ::unlink(tmpl.c_str());
+        return TResult::FileError(action, path, error ? error : EIO);
+    };
     const char* p = content.data();
     size_t left = content.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int saved = errno;
+            const int saved = errno;
             ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            Fail("Cannot write", path);
+            return fail("Cannot write", saved);
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        Fail("Cannot write", path);
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return fail("Cannot write", saved);
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        Fail("Cannot replace", path);
-    }
+    if (::close(fd) != 0) return fail("Cannot write", errno);
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail("Cannot replace", errno);
     // The new name is on the disk once the folder is flushed too.
     int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return TResult();
+}
+
+void WriteFileAtomic(const fs::path& path, std::string_view content) {
+    const TResult result = TryWriteFileAtomic(path, content);
+    if (!result.ok()) throw std::runtime_error(result.Message());
 }
 
 fs::path PathFromStored(std::string_view stored) {

@@ -11,12 +11,23 @@
 #include <string_view>
 #include <vector>
 
+#include "util/Result.h"
+
 namespace fs = std::filesystem;
 
-// Throw std::runtime_error with a message naming the file on failure.
+// Throw std::runtime_error with a message naming the file and the system's
+// reason on failure ("Cannot write \"/data/RAW/site.raw\": No space left on device").
 std::string ReadFileText(const fs::path& path);
 std::vector<uint8_t> ReadFileBytes(const fs::path& path);
 void WriteFileAtomic(const fs::path& path, std::string_view content);
+// The same write returning its result instead of throwing: on failure the code
+// is rcFailed, the message names the file with the system's reason and
+// SystemError is the errno; the old file is untouched and no temporary is left.
+TResult TryWriteFileAtomic(const fs::path& path, std::string_view content);
+inline TResult TryWriteFileAtomic(const fs::path& path, const std::vector<uint8_t>& content) {
+    return TryWriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(content.data()),
+                                                     content.size()));
+}
 inline void WriteFileAtomic(const fs::path& path, const std::vector<uint8_t>& content) {
     WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(content.data()),
                                            content.size()));

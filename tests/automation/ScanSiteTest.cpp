@@ -195,12 +195,12 @@ TEST_F(TScanFixture, FailurePaths) {
         {"modem port cannot open",
          [](TFakeLogger& l, TScanSiteArguments&) { l.ThrowInConnect = "modem"; }, false, {"noconn"},
          {"E:The com port could not be opened for use by the modem.  This can happen if more than "
-          "one copy of Orvane is running at once and using the modem."},
+          "one copy of Orvane is running at once and using the modem. port busy"},
          false},
         {"port already open", [](TFakeLogger& l, TScanSiteArguments&) { l.ThrowInConnect = "open"; },
          false, {},
          {"E:The com port was already open.  This can happen if more than one copy of Orvane is "
-          "running at once. Open Call 8."},
+          "running at once. Open Call 8. port open"},
          false},
         {"other error", [](TFakeLogger& l, TScanSiteArguments&) { l.ThrowInConnect = "boom"; }, false,
          {},

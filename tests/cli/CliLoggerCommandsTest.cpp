@@ -159,6 +159,24 @@ TEST_F(CliLogger, CompleteMemoryTransferIntoADumpFile) {
     EXPECT_FALSE(fs::exists(out.string() + ".partial"));
 }
 
+// A dump the disk cannot take: the failure names the file and the system's
+// reason, and neither the dump nor its partial file is left.
+TEST_F(CliLogger, CompleteMemoryTransferThatCannotBeSavedSaysWhy) {
+    TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
+    ASSERT_TRUE(sim.Ready());
+    // A first command fills the program folder with its files.
+    ASSERT_EQ(RunCli(Scratch, {"status", sim.Endpoint("PTY"), "--json"}).ExitCode, 0);
+    const fs::path out = Scratch / "full.cmt";
+    TCliResult r = RunCliWithFileSizeLimit(Scratch, {"cmt", sim.Endpoint("PTY"), "--out", out.string()}, 8000);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_NE(r.Err.find("A complete memorey transfer could not be downloaded. Cannot write \"" + out.string() +
+                         ".partial\": File too large"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out.string() + ".partial"));
+}
+
 TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
     TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
     ASSERT_TRUE(sim.Ready());

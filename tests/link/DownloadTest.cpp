@@ -7,6 +7,7 @@
 #include <map>
 
 #include "FakeLogger.h"
+#include "support/FileSizeLimit.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
 #include "util/ConvertError.h"
@@ -175,7 +176,8 @@ TEST_F(DownloadTest, PartialDownloadErrors) {
     TRawFileStrings empty;
     std::string error;
     EXPECT_FALSE(TLoggerHWInterface::WritePartialDownload({1, 2}, empty, error, 200));
-    EXPECT_EQ(error, "Writing a partial download failed.");
+    // The system's text, then why.
+    EXPECT_EQ(error, "Writing a partial download failed. The RAW text has no header line.");
 
     TRawFileStrings headerOnly{std::string(320, '0')};
     error.clear();
@@ -313,11 +315,35 @@ TEST_F(DownloadTest, KV4ReaderSavesTheTextAndAsksBeforeRetrying) {
         return ++asked == 1;
     };
     TRawFileStrings text{"HEADER"};
-    ASSERT_EQ(logger.DownloadKV4RAWFile(file, 0, 256, 4096, text, 0, 100), crOK);
+    ASSERT_EQ(logger.DownloadKV4RAWFile(file, 0, 256, 4096, text, 0, 100).Code(), crOK);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(text.size(), 1u + 4 + 2);
     EXPECT_EQ(DataOf(text), Memory(0, 256));
     EXPECT_EQ(ReadFileText(file), JoinLines(text) + "\r\n");
+}
+
+// A save the disk refuses: the result names the file and the system's reason, a
+// good read becomes -1 (crUnknown) and a failed read keeps its own code; the text
+// read stays in memory for the caller.
+TEST_F(DownloadTest, KV4ReaderSaysWhichFileCouldNotBeWrittenAndWhy) {
+    const std::string file = (std::filesystem::path(::testing::TempDir()) / "kv4-full.raw").string();
+    const struct {
+        int FailAt;
+        int Code;
+    } cases[] = {{-1, crUnknown}, {128, crTimedOut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FailAt);
+        FailAt = c.FailAt;
+        std::filesystem::remove(file);
+        TRawFileStrings text{std::string(320, '0')};
+        TFileSizeLimit limit(256);
+        ASSERT_TRUE(limit.Set());
+        const TResult r = logger.DownloadKV4RAWFile(file, 0, 1024, 4096, text, 0, 100);
+        EXPECT_EQ(r.Code(), c.Code);
+        EXPECT_EQ(r.Message(), "Cannot write \"" + file + "\": File too large");
+        EXPECT_GT(text.size(), 2u);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 }  // namespace

@@ -206,8 +206,10 @@ TEST(Projects, LockedRegistryIsRetriedWithBackOff) {
         EXPECT_LT(ms, 5000);
     }
     ASSERT_EQ(f.Errors.size(), 1u);
-    EXPECT_EQ(f.Errors[0], "SetCurrentProjectAttempt = 60The current project could not be set in " +
-                               f.Env.ProjectsIniPath().string());
+    // The reason of the last attempt follows the text.
+    const std::string ini = f.Env.ProjectsIniPath().string();
+    EXPECT_EQ(f.Errors[0], "SetCurrentProjectAttempt = 60The current project could not be set in " + ini +
+                               " Cannot replace \"" + ini + "\": Is a directory");
 }
 
 TEST(Projects, FailedTestSoundTurnsAudioOff) {

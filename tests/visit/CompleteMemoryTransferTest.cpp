@@ -9,6 +9,7 @@
 #include "../link/FakeLogger.h"
 #include "logger/link/ScriptedLoggerPort.h"
 #include "logger/visit/CompleteMemoryTransfer.h"
+#include "support/FileSizeLimit.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(CompleteMemoryTransferTest, WholeMemoryFromAddressZero) {
     TRawFileStrings cmt, raw;
-    ASSERT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw), crOK);
+    ASSERT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw).Code(), crOK);
     ASSERT_EQ(cmt.size(), 64u);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(cmt[size_t(i)], MemoryLine(i)) << i;
     EXPECT_EQ(ReadFileText(file), JoinLines(cmt) + "\r\n");
@@ -57,7 +58,7 @@ TEST_F(CompleteMemoryTransferTest, WholeMemoryFromAddressZero) {
 
 TEST_F(CompleteMemoryTransferTest, AutomaticSizeDropsTheStartMarker) {
     TRawFileStrings cmt, raw;
-    ASSERT_EQ(CompleteMemoryTransfer(logger, file, msAutomatic, 100, 0, {}, cmt, raw), crOK);
+    ASSERT_EQ(CompleteMemoryTransfer(logger, file, msAutomatic, 100, 0, {}, cmt, raw).Code(), crOK);
     ASSERT_EQ(cmt.size(), 64u);
     EXPECT_EQ(cmt[0], MemoryLine(0));
     EXPECT_EQ(cmt[1], MemoryLine(1).substr(2 * 5));  // a generation-1 logger: 5 stamp bytes
@@ -72,11 +73,34 @@ TEST_F(CompleteMemoryTransferTest, FailureKeepsWhatWasGathered) {
         return false;
     };
     TRawFileStrings cmt, raw;
-    EXPECT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw), crTimedOut);
+    EXPECT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw).Code(), crTimedOut);
     EXPECT_EQ(asked, std::vector<std::string>{"There was an trying to download the data logger."});
     ASSERT_EQ(cmt.size(), 3u);
     EXPECT_EQ(cmt[2], MemoryLine(2));
     EXPECT_EQ(ReadFileText(file), JoinLines(cmt) + "\r\n");
+}
+
+// A dump the disk cannot take: a good transfer becomes crUnknown and a failed one
+// keeps its code, and either way the message names the file and the system's reason.
+TEST_F(CompleteMemoryTransferTest, ADumpThatCannotBeSavedSaysWhichFileAndWhy) {
+    const struct {
+        int FailAt;
+        int Code;
+    } cases[] = {{-1, crUnknown}, {192, crTimedOut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FailAt);
+        FailAt = c.FailAt;
+        std::filesystem::remove(file);
+        TRawFileStrings cmt, raw;
+        TFileSizeLimit limit(300);
+        ASSERT_TRUE(limit.Set());
+        const TResult r = CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw);
+        EXPECT_EQ(r.Code(), c.Code);
+        EXPECT_TRUE(r.IsFileError());
+        EXPECT_EQ(r.Message(), "Cannot write \"" + file + "\": File too large");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_GE(cmt.size(), 3u);  // what was read is still handed back
+    }
 }
 
 TEST(SectorsToTransferTest, Sizes) {

@@ -32,6 +32,7 @@
 #include "util/StringUtils.h"
 
 #include "SimVisitFixture.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -322,6 +323,44 @@ TEST_F(SiteVisit, CompleteMemoryTransfers) {
 
 // One site per sector: each sector's visit is saved under its own sector name,
 // and the partial-download choice and message switch are as they were after.
+// A dump the disk cannot take reaches the user as an error with the file and the
+// system's reason after the transfer's own text, for one memory and for sectors.
+TEST_F(SiteVisit, CompleteMemoryTransferThatCannotBeSavedSaysWhy) {
+    const std::string failed = "A complete memorey transfer could not be downloaded. Cannot write \"";
+    {
+        TSimScenario sc = Scenario(TSimModel::KB16, 2);
+        TSimulator sim(sc);
+        TVisitFixture f(sim, false, "cmtfull");
+        auto c = f.Controller();
+        bool ok = true;
+        {
+            TFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Set());
+            ok = c->DoCompleteMemoryTransfer(ms64kB);
+        }
+        EXPECT_FALSE(ok);
+        const fs::path file = f.ProjectFolder / "CMT" / "Site_007_BRIDGE_Mar_10_2024.cmt";
+        EXPECT_EQ(f.Messages.Errors, std::vector<std::string>{failed + file.string() + "\": File too large"});
+        EXPECT_FALSE(fs::exists(file));
+    }
+    {
+        TSimScenario sc = Scenario(TSimModel::GV, 2);
+        TSimulator sim(sc);
+        TVisitFixture f(sim, true, "cmtallfull");
+        auto c = f.Controller();
+        bool ok = true;
+        {
+            TFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Set());
+            ok = c->DoCompleteMemoryTransferAllSectors(msAutomatic);
+        }
+        EXPECT_FALSE(ok);
+        const fs::path file = f.ProjectFolder / "CMT" / "Site_007_BRIDGE_Mar_10_2024_Sector_1.cmt";
+        ASSERT_FALSE(f.Messages.Errors.empty());
+        EXPECT_EQ(f.Messages.Errors[0], failed + file.string() + "\": File too large");
+    }
+}
+
 TEST_F(SiteVisit, AllSectorsPartialTransfer) {
     TSimScenario sc = Scenario(TSimModel::GV, 40);
     sc.SampleRateSec = 120;  // two sectors of recording

@@ -56,8 +56,9 @@ TQueueStepResult TCommandProcessor::ProcessNextCommand(TCommandExecutor& executo
         FProcessingCommand = false;
         executor.CommandFailed(line, e.what());
     } catch (...) {
+        // Not a standard exception: there is no text to pass on, so say that.
         FProcessingCommand = false;
-        executor.CommandFailed(line, "unknown error");
+        executor.CommandFailed(line, "an exception of unknown type (it carries no message)");
     }
     FProcessingCommand = false;
     return qsProcessed;

@@ -16,6 +16,11 @@ const char* const ModemPortText =
 const char* const PortAlreadyOpenText =
     "The com port was already open.  This can happen if more than one copy of Orvane is "
     "running at once. Open Call 8.";
+// The system's text followed by the exception's own, when it has one.
+std::string WithReason(const char* text, const std::exception& e) {
+    const std::string what = e.what();
+    return what.empty() ? std::string(text) : std::string(text) + " " + what;
+}
 const char* const CommandFileExceptionText =
     "An exception was raised when the command file was run.  The exception read: \"";
 const char* const UnrecognizedImageTypeText =
@@ -64,11 +69,11 @@ bool TScanSiteController::ScanSite(const TScanSiteArguments& args) {
     FState.ScannerClientScript = FScannerClientScript;
     try {
         return Scan(args);
-    } catch (const EModemPortOpenError&) {
-        FMessages.DisplayError(ModemPortText);
+    } catch (const EModemPortOpenError& e) {
+        FMessages.DisplayError(WithReason(ModemPortText, e));
         Notify(args, args.NoConnectionWinScpScript);
-    } catch (const EPortAlreadyOpenError&) {
-        FMessages.DisplayError(PortAlreadyOpenText);
+    } catch (const EPortAlreadyOpenError& e) {
+        FMessages.DisplayError(WithReason(PortAlreadyOpenText, e));
     } catch (const std::exception& e) {
         FMessages.DisplayError(CommandFileExceptionText + std::string(e.what()));
     }

@@ -1,5 +1,6 @@
 #include "app/automation/ScannerLog.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -86,10 +87,18 @@ void TScannerLog::LogError(const std::string& error, const std::string& project,
                              ", " + "  An exception occured when an error was being loggged." +
                              "  The exception read: " + "\"" + e.what() + "\"" +
                              "The the error was : " + "\"" + logLine + "\"";
+        // Neither the log file nor the mail can take the report: standard error is
+        // the last place left for it and its reason before the program ends.
+        auto giveUp = [&](const std::string& reason) {
+            std::fprintf(stderr, "%s The report could not be mailed either: %s\n", report.c_str(), reason.c_str());
+            if (FEnv.Terminate) FEnv.Terminate();
+        };
         try {
             FTransport.Send(BuildMail(report, report));
+        } catch (const std::exception& mailError) {
+            giveUp(mailError.what());
         } catch (...) {
-            if (FEnv.Terminate) FEnv.Terminate();
+            giveUp("an exception of unknown type (it carries no message)");
         }
     }
 }

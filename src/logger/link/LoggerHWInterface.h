@@ -44,6 +44,7 @@
 #include "logger/records/PrimaryHeader.h"
 #include "logger/records/SecondaryHeader.h"
 #include "util/HexUtils.h"
+#include "util/Result.h"
 
 // A notepad block as read from or written to the logger.
 using TLoggerNotepad = TBytes;
@@ -282,8 +283,11 @@ public:
     // EndAddr) (wrapped: [BeginningAddr, MemLimit) then [160, EndAddr) after the
     // start-of-recording check) into data lines appended to RawFileStrings, and
     // saves the text to FileName (when not empty). Failures ask OnShouldRetry-
-    // OnComError, and are reported through OnDisplayComError. -1 on an exception.
-    int DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr, int EndAddr,
+    // OnComError, and are reported through OnDisplayComError. The result's code
+    // is that of the read; a failed save gives -1 (crUnknown) after a good read,
+    // and its message names the file and the system's reason ("No space left on
+    // device") whatever the code; an exception gives -1 with its text.
+    TResult DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr, int EndAddr,
                            int MemLimit, TRawFileStrings& RawFileStrings, int StartPosition,
                            int StopPosition);
     // The user's retry question and the final report of a failed conversation
@@ -354,6 +358,10 @@ private:
     // Waits for DataReturned; false on a cancel (which stays set).
     bool WaitForReply(int timeOutMs, bool& timedOut);
     void Log(const std::string& text);
+    // "<what happened>\r\n  The exception read:\r\n<what>\r\n" into the talk log.
+    void LogException(const std::string& text, const std::string& what) {
+        Log(text + "\r\n  The exception read:\r\n" + what + "\r\n");
+    }
     void LogLine(const std::string& text) { Log(text + "\r\n"); }
     void LogBytes(char direction, const uint8_t* data, size_t size);
     void Delay(int ms);

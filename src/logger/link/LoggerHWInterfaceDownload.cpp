@@ -107,7 +107,7 @@ bool TLoggerHWInterface::WritePartialDownload(const TBytes& RawDataStream,
                                               TRawFileStrings& RawFileStrings,
                                               std::string& ErrorString, int LastAddressRead) {
     try {
-        if (RawFileStrings.empty()) throw EConvertError("no header line");
+        if (RawFileStrings.empty()) throw EConvertError("The RAW text has no header line.");
         TLoggerHeader header{};
         ConvertFirstLineOfRawFileToHeader(RawFileStrings[0], header);
         AppendRawDataLines(RawDataStream, RawFileStrings);
@@ -116,8 +116,9 @@ bool TLoggerHWInterface::WritePartialDownload(const TBytes& RawDataStream,
         header[47] = uint8_t(LastAddressRead & 0xFF);         // LSMemStop
         RawFileStrings[0] = HeaderLine(header);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ErrorString += PartialDownloadFailed;
+        ErrorString += std::string(" ") + e.what();
         return false;
     }
 }
@@ -257,7 +258,8 @@ int TLoggerHWInterface::DownloadLogger(TRawFileStrings& RawFileStrings,
         partialWritten = true;
         WritePartialDownload(data, RawFileStrings, error, last);
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogException("The download raised an exception.", e.what());
         if (!partialWritten) WritePartialDownload(data, RawFileStrings, error, last);
         return crUnknown;
     }
@@ -337,14 +339,15 @@ int TLoggerHWInterface::BackloadLogger(TRawFileStrings& RawFileStrings,
         partialWritten = true;
         WritePartialDownload(data, RawFileStrings, error, last);
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogException("The backload raised an exception.", e.what());
         if (!partialWritten && !RawFileStrings.empty())
             WritePartialDownload(data, RawFileStrings, error, last);
         return crUnknown;
     }
 }
 
-int TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr,
+TResult TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr,
                                            int EndAddr, int MemLimit, TRawFileStrings& RawFileStrings,
                                            int StartPosition, int StopPosition) {
     TSpanGuard span(FProgress);
@@ -381,10 +384,16 @@ int TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int Begi
         }
         FLastDownloadSize = int(data.size());
         AppendRawDataLines(data, RawFileStrings);
-        // Every line ends with CR LF, the last one included.
-        if (!FileName.empty()) WriteFileAtomic(FileName, JoinLines(RawFileStrings) + "\r\n");
-        return result;
-    } catch (const std::exception&) {
-        return -1;
+        // Every line ends with CR LF, the last one included. A failed write names
+        // the file and the system's reason; a failed read keeps its own code.
+        if (!FileName.empty()) {
+            const TResult written = TryWriteFileAtomic(FileName, JoinLines(RawFileStrings) + "\r\n");
+            if (!written.ok())
+                return TResult(result == crOK ? written.Code() : result, written.Message(), written.SystemError());
+        }
+        return TResult(result);
+    } catch (const std::exception& e) {
+        LogException("The download raised an exception.", e.what());
+        return TResult::Exception(e.what());
     }
 }

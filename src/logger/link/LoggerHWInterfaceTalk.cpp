@@ -285,7 +285,11 @@ int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& 
         ErrorString += e.what();
         return crUnknown;
     } catch (...) {
-        Log("The talk function raised an exception.\r\n  The exception read:\r\n\r\n");
+        // Not a standard exception: there is no text to pass on, so say that.
+        const char* const unknown = "an exception of unknown type (it carries no message)";
+        Log(std::string("The talk function raised an exception.\r\n  The exception read:\r\n") + unknown +
+            "\r\n");
+        ErrorString += unknown;
         return crUnknown;
     }
 }

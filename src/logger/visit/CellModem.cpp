@@ -213,8 +213,8 @@ std::string WriteCellModemSleepWakeTime(TLoggerHWInterface& Logger, TDateTime Wa
             return "The wake up and sleep times were set but could not be read back.  Please make sure that the "
                    "sleep and wake times are set correctly";
         return CellModemTimesCheckMessage(WakeTime, SleepTime, wake, sleep);
-    } catch (const std::exception&) {
-        return "An error occured trying to sleep and wake times on the cell modem.";
+    } catch (const std::exception& e) {
+        return std::string("An error occured trying to sleep and wake times on the cell modem. ") + e.what();
     }
 }
 

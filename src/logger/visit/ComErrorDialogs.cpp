@@ -49,6 +49,7 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
     FSafeToTerminate = false;
     FFoundPortName.clear();
     int result;
+    std::vector<std::string> errors;
     {
         // The operation's cancel reaches the search's threads through its token.
         TFindLoggerComNumber search(ports, timeOut);
@@ -56,6 +57,7 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
         search.WaitUntilComplete();
         result = search.Result();
         if (result > 0) FFoundPortName = search.FoundPortName();
+        errors = search.Errors();
     }
     FSafeToTerminate = true;
 
@@ -63,8 +65,12 @@ int TComErrorDialogs::Search(const std::vector<std::string>& ports) {
         view.SetStatusText("Found data logger on " + ComText(FFoundPortName));
     else if (result == psCancelled)
         view.SetStatusText("The search was cancelled.");
-    else
-        view.SetStatusText("The search timed out.");
+    else {
+        // Ports whose test failed say why.
+        std::string text = "The search timed out.";
+        for (const std::string& e : errors) text += " " + e + (e.empty() || e.back() != '.' ? "." : "");
+        view.SetStatusText(text);
+    }
 
     view.HideProgress();
     progress.SetActionDescription(oldCaption);

@@ -33,7 +33,7 @@ int SectorsToTransfer(int MemorySize, int TotalSectors) {
     }
 }
 
-int CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileName, int MemorySize,
+TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileName, int MemorySize,
                            int StopPosition, int StartPosition,
                            const TCompleteMemoryTransferOptions& Options, TRawFileStrings& CmtText,
                            TRawFileStrings& SiteRawText) {
@@ -43,48 +43,48 @@ int CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileNa
     TRawFileStrings text;
     CmtText.clear();
     SiteRawText.clear();
-    int result = crOK;
+    TResult result;
     int dateMarkers = 0;
     try {
+        int r = crOK;
         if (MemorySize == msAutomatic) {
             progress.SetActionDetails("Updating header");
             progress.SetSpan(at(0), at(1));
-            result = Logger.UpdateHeaderReadings();
-            if (result == crCancelled) return result;
+            r = Logger.UpdateHeaderReadings();
+            if (r == crCancelled) return TResult(r);
             progress.SetActionDetails("Reading Header");
             progress.SetSpan(at(1), at(2));
             TLoggerHeader header{};
-            result = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
-            if (result != crOK) return result;
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
+            if (r != crOK) return TResult(r);
             dateMarkers = NumberOfDateMarkers(DecodedLoggerHeader(header));
         }
 
         int begin = 0, end = 0, limit = 0;
-        result = Logger.GetPrimaryHeaderForRawDownload(begin, end, at(3), at(2), text, limit);
-        if (result != crOK) return result;
+        r = Logger.GetPrimaryHeaderForRawDownload(begin, end, at(3), at(2), text, limit);
+        if (r != crOK) return TResult(r);
 
         TLoggerHeader header{};
         if (Options.DoPartialMemoryDownload) {
-            result = WithRetry(Logger, CouldNotSelectBlock,
-                               [&] { return Logger.SetSector(Options.SectorForPartialMemoryDownload); });
-            if (result != crOK) return result;
-            result = WithRetry(Logger, CouldNotDownload,
-                               [&] { return Logger.OrmReadLoggerHeaderFromFlash(header); });
+            r = WithRetry(Logger, CouldNotSelectBlock,
+                          [&] { return Logger.SetSector(Options.SectorForPartialMemoryDownload); });
+            if (r != crOK) return TResult(r);
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeaderFromFlash(header); });
         } else {
-            result = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
         }
-        if (result != crOK) return result;
+        if (r != crOK) return TResult(r);
         const int maxRAM = DecodedLoggerHeader(header).MaxRAM;
         if (maxRAM > RawDataStartAddress) limit = maxRAM;
 
         // The whole memory from address 0, whatever its pointers say.
         result = Logger.DownloadKV4RAWFile(FileName, 0, limit, limit, text, at(3), StopPosition);
-    } catch (const std::exception&) {
-        result = crUnknown;
+    } catch (const std::exception& e) {
+        result = TResult::Exception(e.what());
     }
 
     // The dump: the data lines read, without the RAW header, padding and closing lines.
-    const int bytes = result == crOK || Logger.LastDownloadSize() > 0 ? Logger.LastDownloadSize() : 0;
+    const int bytes = result.ok() || Logger.LastDownloadSize() > 0 ? Logger.LastDownloadSize() : 0;
     const size_t dataLines = size_t(bytes + RawBytesPerLine - 1) / RawBytesPerLine;
     for (size_t i = 1; i <= dataLines && i < text.size(); ++i) CmtText.push_back(text[i]);
     if (!CmtText.empty() && bytes % RawBytesPerLine != 0)
@@ -97,11 +97,11 @@ int CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileNa
     SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
     SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
     if (!FileName.empty()) {
-        try {
-            WriteFileAtomic(FileName, CmtText.empty() ? std::string() : JoinLines(CmtText) + "\r\n");
-        } catch (const std::exception&) {
-            if (result == crOK) result = crUnknown;
-        }
+        const TResult written =
+            TryWriteFileAtomic(FileName, CmtText.empty() ? std::string() : JoinLines(CmtText) + "\r\n");
+        // The transfer's own failure keeps its code; the file's reason is told either way.
+        if (!written.ok())
+            result = TResult(result.ok() ? written.Code() : result.Code(), written.Message(), written.SystemError());
     }
     return result;
 }

@@ -22,8 +22,11 @@ struct TCompleteMemoryTransferOptions {
 // to FileName (also after a failure or a cancel, with what was gathered). With
 // msAutomatic the header is read first and the second dump line loses its first
 // NumberOfDateMarkers bytes. Retry questions go through the interface's
-// OnShouldRetryOnComError. Returns the result code (crOK, crCancelled, ...).
-int CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileName, int MemorySize,
+// OnShouldRetryOnComError. The result's code is crOK, crCancelled, ... as the
+// transfer ended; a dump that could not be saved gives crUnknown after a good
+// transfer, and its message names the file and the system's reason ("No space
+// left on device", "File too large") whatever the code.
+TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileName, int MemorySize,
                            int StopPosition, int StartPosition,
                            const TCompleteMemoryTransferOptions& Options, TRawFileStrings& CmtText,
                            TRawFileStrings& SiteRawText);

@@ -189,7 +189,8 @@ bool TLoggerConnection::ConnectIfNeeded() {
         return true;
     }
     FView->SetAddressBarEnabled(true);
-    const std::string text = "Could not open " + Trim(FAddressText) + ".";
+    std::string text = "Could not open " + Trim(FAddressText) + ".";
+    if (!FConnectError.empty()) text += " " + FConnectError;
     if (ComErrorHandler)
         ComErrorHandler(text);
     else
@@ -207,6 +208,7 @@ void TLoggerConnection::DisconnectIfNeeded() {
 }
 
 bool TLoggerConnection::Connect() {
+    FConnectError.clear();
     const TAddressBarChoice choice =
         ReadAddressBar(FAddressText, Options().UsePacketsOverTCPIP, FSelectedGeneration);
     FSelectedGeneration = choice.Generation;
@@ -246,7 +248,8 @@ bool TLoggerConnection::ConnectDirectWithSettingsAndPort(const std::string& /*Si
         if (!port.IsOpen() && port.Open() != poOK) return false;
         port.SetRTS(true);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         return false;
     }
 }
@@ -319,7 +322,8 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         SetLinkUpControls(SiteName);
         FView->SetModemOptionsPageEnabled(false);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         RestoreDirectSettings();
         FLinkKind = lkDirect;
         return false;
@@ -399,7 +403,8 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         FLinkKind = letter == 'P' ? lkPacket : lkSocket;
         SetLinkUpControls(SiteName);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FConnectError = e.what();
         FLogger.UsePackets = false;
         RestoreDirectSettings();
         FLinkKind = lkDirect;

@@ -136,7 +136,8 @@ public:
     // ---- opening and closing --------------------------------------------------
     // Opens the link for the address bar unless the user is connected already.
     // On failure: "Could not open " + trimmed address + "." through
-    // DisplayComError, false.
+    // DisplayComError, followed by the reason when opening raised an exception
+    // (its text), false.
     bool ConnectIfNeeded();
     // Drops RTS and closes the direct port; hangs up a link opened by
     // ConnectIfNeeded unless the user connected explicitly.
@@ -209,6 +210,8 @@ private:
     std::string FDirectPortName;
     bool FMeantToDisconnect = false;
     TLinkKind FLinkKind = lkDirect;
+    // The text of an exception that ended the last Connect, for its report.
+    std::string FConnectError;
 
     std::unique_ptr<TSerialLoggerPort> FDirectPort;
     std::unique_ptr<TTcpLoggerPort> FTcpPort;

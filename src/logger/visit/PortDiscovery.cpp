@@ -40,7 +40,8 @@ bool TTestComPortForLogger::Run() {
             port.SetRTS(false);
             port.Close();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FError = e.what();
         lastCharacter = 0;
     }
     return lastCharacter == Prompt;
@@ -90,6 +91,7 @@ void TFindLoggerComNumber::Coordinate() {
     enum TOutcome { ocRunning, ocFound, ocTimedOut };
     struct TWorker {
         std::atomic<int> Outcome{ocRunning};
+        std::string Error;
         std::thread Thread;
         bool Started = false;
     };
@@ -112,7 +114,10 @@ void TFindLoggerComNumber::Coordinate() {
         while (next < workers.size() && running() < FMaxConcurrent) {
             TWorker& w = workers[next];
             w.Thread = std::thread([&w, name = FPortNames[next], stop, timeOut = FTimeOutMs] {
-                w.Outcome = TTestComPortForLogger(name, stop, timeOut).Run() ? ocFound : ocTimedOut;
+                TTestComPortForLogger test(name, stop, timeOut);
+                const bool found = test.Run();
+                w.Error = test.Error();
+                w.Outcome = found ? ocFound : ocTimedOut;
             });
             w.Started = true;
             ++next;
@@ -141,5 +146,7 @@ void TFindLoggerComNumber::Coordinate() {
     FStop.request_stop();
     for (TWorker& w : workers)
         if (w.Thread.joinable()) w.Thread.join();
+    for (std::size_t i = 0; i < workers.size(); ++i)
+        if (!workers[i].Error.empty()) FErrors.push_back(FPortNames[i] + ": " + workers[i].Error);
     FComplete = true;
 }

@@ -27,17 +27,22 @@ constexpr int psCancelled = -2;
 
 // Tests one port; Run() blocks until "*" came, the time-out passed or `stop` was
 // stopped, and is true when the prompt came. A port that cannot be opened counts
-// as timed out at once.
+// as timed out at once; one whose test raised an exception too, and Error() then
+// holds its text.
 class TTestComPortForLogger {
 public:
     TTestComPortForLogger(std::string portName, std::stop_token stop, int timeOutMs);
     bool Run();
     const std::string& PortName() const { return FPortName; }
+    // The text of the exception that ended the test; empty when none did. Read
+    // it once Run has returned.
+    const std::string& Error() const { return FError; }
 
 private:
     std::string FPortName;
     std::stop_token FStop;
     int FTimeOutMs;
+    std::string FError;
 };
 
 class TFindLoggerComNumber {
@@ -59,6 +64,9 @@ public:
     std::string FoundPortName() const;
     bool AllThreadsComplete() const { return FComplete; }
     void WaitUntilComplete();
+    // After WaitUntilComplete: "<port>: <reason>" for each port whose test raised
+    // an exception (it counted as timed out).
+    const std::vector<std::string>& Errors() const { return FErrors; }
 
     // "COM1" ... "COM256", the deep search's list.
     static std::vector<std::string> AllPossiblePorts();
@@ -75,5 +83,6 @@ private:
     std::atomic<bool> FComplete{false};
     std::atomic<int> FFoundIndex{-1};
     std::optional<std::stop_callback<std::function<void()>>> FCancelFromOutside;
+    std::vector<std::string> FErrors;
     std::thread FThread;
 };

@@ -514,7 +514,9 @@ int TSiteVisitController::UpdateData(int StartPosition, int StopPosition,
                 const TDecodedLoggerHeader prev = DecodedLoggerHeader(previousHeader);
                 p = state.DoPartialMemoryDownload ? current
                                                   : (IsGeneration2Logger(prev) ? prev.CurrentSector : 1);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // The header cannot be read: the site is downloaded from the start.
+                LogError(std::string("The previous site file's RAW header could not be read: ") + e.what());
                 p = 0;
             }
             std::vector<int> order = SectorOrder(p, current, IsGeneration2Logger(decoded) ? total : 1);

@@ -23,6 +23,16 @@ namespace {
 
 const char* const CmtFailedText = "A complete memorey transfer could not be downloaded.";
 
+// The failure of a transfer with its reason after the text. A dump that could
+// not be saved is the disk's failure, not the link's: it is an error, without
+// the com-error recovery (search for the logger on other ports).
+void ReportCmtFailure(TMessageSink& messages, const TResult& result) {
+    if (result.IsFileError())
+        messages.DisplayError(result.WithReason(CmtFailedText));
+    else
+        messages.DisplayComError(result.WithReason(CmtFailedText));
+}
+
 // Packs the files into a zip archive written beside it under a temporary name and
 // renamed over `archive`, so a failure leaves no half-written archive.
 bool WriteZip(const fs::path& archive, const std::vector<fs::path>& files, std::string& error) {
@@ -32,20 +42,23 @@ bool WriteZip(const fs::path& archive, const std::vector<fs::path>& files, std::
     int code = 0;
     zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) {
-        error = "Cannot create " + archive.string();
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, code);
+        error = "Cannot create \"" + archive.string() + "\": " + zip_error_strerror(&reason);
+        zip_error_fini(&reason);
         return false;
     }
     for (const auto& file : files) {
         zip_source_t* source = zip_source_file(zip, file.c_str(), 0, -1);
         if (!source || zip_file_add(zip, file.filename().c_str(), source, ZIP_FL_OVERWRITE) < 0) {
             if (source) zip_source_free(source);
-            error = "Cannot add " + file.string() + " to " + archive.string();
+            error = "Cannot add \"" + file.string() + "\" to \"" + archive.string() + "\": " + zip_strerror(zip);
             zip_discard(zip);
             return false;
         }
     }
     if (zip_close(zip) < 0) {
-        error = "Cannot write " + archive.string() + ": " + zip_strerror(zip);
+        error = "Cannot write \"" + archive.string() + "\": " + zip_strerror(zip);
         zip_discard(zip);
         fs::remove(temporary, ec);
         return false;
@@ -53,7 +66,7 @@ bool WriteZip(const fs::path& archive, const std::vector<fs::path>& files, std::
     if (files.empty()) return true;  // libzip writes nothing for an empty archive
     fs::rename(temporary, archive, ec);
     if (ec) {
-        error = "Cannot write " + archive.string() + ": " + ec.message();
+        error = "Cannot replace \"" + archive.string() + "\": " + ec.message();
         return false;
     }
     return true;
@@ -124,13 +137,13 @@ bool TSiteVisitController::TransferMemoryInto(const std::string& fileName, TCMTM
     options.DoPartialMemoryDownload = FCtx.State.DoPartialMemoryDownload;
     options.SectorForPartialMemoryDownload = FCtx.State.PartialMemoryDownloadSector;
     TRawFileStrings cmt, siteRaw;
-    const int r = CompleteMemoryTransfer(logger, fileName, MemorySize, 100, 0, options, cmt, siteRaw);
+    const TResult r = CompleteMemoryTransfer(logger, fileName, MemorySize, 100, 0, options, cmt, siteRaw);
     FCtx.Site.Files.Raw.SetText(JoinLines(siteRaw));
-    if (r == crOK) {
+    if (r.ok()) {
         FCtx.Messages.DisplayInfo("Complete memory transfer complete.");
         return true;
     }
-    if (r != crCancelled && !logger.CommunicationCancelled()) FCtx.Messages.DisplayComError(CmtFailedText);
+    if (r.Code() != crCancelled && !logger.CommunicationCancelled()) ReportCmtFailure(FCtx.Messages, r);
     return false;
 }
 
@@ -175,7 +188,7 @@ bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize Mem
         state.PartialMemoryDownloadSector = s;
         const bool suppress = FCtx.Project.Options.SuppressAllMessages;
         FCtx.Project.Options.SuppressAllMessages = true;
-        int r = crUnknown;
+        TResult r(crUnknown);
         if (FConnection->ConnectIfNeeded()) {
             TCompleteMemoryTransferOptions options;
             options.DoPartialMemoryDownload = true;
@@ -187,9 +200,9 @@ bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize Mem
         }
         FCtx.Project.Options.SuppressAllMessages = suppress;
         FConnection->DisconnectIfNeeded();
-        if (r != crOK) {
+        if (!r.ok()) {
             ok = false;
-            if (r != crCancelled && !logger.CommunicationCancelled()) FCtx.Messages.DisplayComError(CmtFailedText);
+            if (r.Code() != crCancelled && !logger.CommunicationCancelled()) ReportCmtFailure(FCtx.Messages, r);
             break;
         }
     }

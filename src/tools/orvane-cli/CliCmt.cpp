@@ -68,20 +68,22 @@ int CliCmt(int argc, char** argv) {
     return session.Run([&](TLoggerHWInterface& logger) {
         logger.CommunicationProgress().SetActionDescription("Downloading CMT");
         TRawFileStrings dump, siteRaw;
-        const int r = CompleteMemoryTransfer(logger, partial.string(), size, 100, 0,
-                                             TCompleteMemoryTransferOptions{}, dump, siteRaw);
+        const TResult r = CompleteMemoryTransfer(logger, partial.string(), size, 100, 0,
+                                                 TCompleteMemoryTransferOptions{}, dump, siteRaw);
         std::error_code ec;
-        if (r != crOK || session.Cancelled()) {
+        if (!r.ok() || session.Cancelled()) {
             fs::remove(partial, ec);
-            if (r != crCancelled && !session.Cancelled())
-                session.Error("A complete memorey transfer could not be downloaded. (result " +
-                              std::to_string(r) + ")");
+            if (r.Code() != crCancelled && !session.Cancelled())
+                session.Error(r.Message().empty()
+                                  ? "A complete memorey transfer could not be downloaded. (result " +
+                                        std::to_string(r.Code()) + ")"
+                                  : r.WithReason("A complete memorey transfer could not be downloaded."));
             return 1;
         }
         fs::rename(partial, target, ec);
         if (ec) {
             fs::remove(partial, ec);
-            session.Error("cannot write " + target.string());
+            session.Error("Cannot replace \"" + target.string() + "\": " + ec.message());
             return 1;
         }
         return 0;

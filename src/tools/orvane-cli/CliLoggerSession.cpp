@@ -189,7 +189,8 @@ bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string
     FProgressIsTerminal = isatty(fileno(stderr));
     try {
         FEnv = DefaultProjectEnvironment();
-        SeedProgramFolder(FEnv.ProgramFolder, InstalledShareFolder());
+        for (const std::string& e : SeedProgramFolder(FEnv.ProgramFolder, InstalledShareFolder()))
+            Error("warning: " + e);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -178,7 +178,8 @@ int CliProcess(int argc, char** argv) {
         TUnits units;
         fs::path unitsFile = a.Units;
         if (unitsFile.empty()) {
-            SeedProgramFolder(programFolder, InstalledShareFolder());
+            for (const std::string& e : SeedProgramFolder(programFolder, InstalledShareFolder()))
+                std::fprintf(stderr, "orvane-cli process: warning: %s\n", e.c_str());
             unitsFile = programFolder / "Units.xml";
             if (!fs::is_regular_file(unitsFile)) unitsFile.clear();
         } else if (!fs::is_regular_file(unitsFile)) {

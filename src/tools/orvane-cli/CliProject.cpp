@@ -47,7 +47,8 @@ int Pack(const char* dir, const char* out) {
 int Unpack(const std::string& file, const std::string& into, const char* givenName) {
     const std::string name = givenName ? givenName : ProposedProjectName(file);
     TProjectEnvironment env = DefaultProjectEnvironment();
-    SeedProgramFolder(env.ProgramFolder, InstalledShareFolder());
+    for (const std::string& e : SeedProgramFolder(env.ProgramFolder, InstalledShareFolder()))
+        std::fprintf(stderr, "orvane-cli project unpack: warning: %s\n", e.c_str());
     std::string lastError;
     TProjectHooks hooks;
     hooks.DisplayError = [&](const std::string& m) {
