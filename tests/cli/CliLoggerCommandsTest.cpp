@@ -58,6 +58,9 @@ TEST_F(CliLogger, StatusAsJsonOverEveryKindOfLink) {
         EXPECT_TRUE(o["IsGVLogger"].toBool());
         EXPECT_FALSE(o["IsKB16"].toBool());
         EXPECT_EQ(o["TotalSectors"].toInt(), 3);
+        // Keys printed since the first release keep their spelling.
+        EXPECT_TRUE(o.contains("InterationCounter"));
+        EXPECT_TRUE(o.contains("ParallelModeCompliment"));
         // Arrays start at element 1: channels 1, 2 and 11 are active.
         QJsonArray active = o["AnalogActive"].toArray();
         ASSERT_EQ(active.size(), 25);

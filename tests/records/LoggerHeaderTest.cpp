@@ -173,7 +173,7 @@ void ExpectSameDecoded(const TDecodedLoggerHeader& a, const TDecodedLoggerHeader
     SAME(IsUnknownLogger); SAME(ExceptionChannels); SAME(ExceptionMode); SAME(WarmUp);
     SAME(DoublePrecision); SAME(AnalogExceptValue); SAME(AnalogWindowSize);
     SAME(Analog5VoltScale); SAME(AnalogActive); SAME(AccumActive); SAME(ParallelModeNormal);
-    SAME(ParallelMode50MSec); SAME(ParallelModeOverflowEnable); SAME(ParallelModeCompliment);
+    SAME(ParallelMode50MSec); SAME(ParallelModeOverflowEnable); SAME(ParallelModeComplement);
     SAME(ParallelMUX); SAME(AUXOn); SAME(AccumOverflow); SAME(DoneSnapshotRun);
     SAME(ReadingsPerWakeup); SAME(ReadingsPerSecond); SAME(MaxRAM); SAME(AccumReading);
     SAME(StrobeAccumReading); SAME(ParallelReading); SAME(MemStartPointer);

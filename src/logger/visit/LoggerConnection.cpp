@@ -97,8 +97,8 @@ TLoggerConnection::~TLoggerConnection() {
         FLogger.SetPort(nullptr);
 }
 
-const TAllCommunicationSetttings& TLoggerConnection::ComSettings() const {
-    static const TAllCommunicationSetttings defaults;
+const TAllCommunicationSettings& TLoggerConnection::ComSettings() const {
+    static const TAllCommunicationSettings defaults;
     return FState.CurrentProject ? FState.CurrentProject->ComSettings : defaults;
 }
 
@@ -213,7 +213,7 @@ bool TLoggerConnection::Connect() {
     FSelectedGeneration = choice.Generation;
     FView->SetGenerationSelector(choice.Generation);
     FLogger.Generation = choice.Generation;
-    const TAllCommunicationSetttings& cs = ComSettings();
+    const TAllCommunicationSettings& cs = ComSettings();
     const bool g1 = choice.Generation == lgGen1;
     switch (choice.Kind) {
         case atDirect:
@@ -355,7 +355,7 @@ bool TLoggerConnection::ConnectPacketWithSettingsAndPort(const std::string& Site
 bool TLoggerConnection::ConnectSocket(const std::string& SiteName, const std::string& SiteNumber) {
     const bool g2 = LoggerGeneration(Trim(SiteNumber)) == lgGen2;
     FLogger.Generation = g2 ? lgGen2 : lgGen1;
-    const TAllCommunicationSetttings& cs = ComSettings();
+    const TAllCommunicationSettings& cs = ComSettings();
     if (AddressType(Trim(SiteNumber), Options().UsePacketsOverTCPIP) == atPacket)
         return ConnectPacketWithSettingsAndPort(SiteName, SiteNumber, g2 ? cs.Gen2Packet : cs.Packet);
     return ConnectSocketWithSettingsAndPort(SiteName, SiteNumber, g2 ? cs.Gen2Socket : cs.Socket);
@@ -458,7 +458,7 @@ bool TLoggerConnection::HangUp() {
         FLogger.Initialize();
         FView->ShowWaitingForModem(false);
     } else if ((FLinkKind == lkSocket || FLinkKind == lkPacket) && FTcpPort) {
-        const TAllCommunicationSetttings& cs = ComSettings();
+        const TAllCommunicationSettings& cs = ComSettings();
         const int delay = FLogger.UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
         if (delay > 0) {
             auto closedByPeer = [](TLoggerConnection& c) {

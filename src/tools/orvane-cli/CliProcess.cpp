@@ -154,7 +154,7 @@ int CliProcess(int argc, char** argv) {
         TProjectOptions options;
         if (!a.Settings.empty()) {
             if (!fs::is_regular_file(a.Settings)) return Fail("no settings file " + a.Settings);
-            TAllCommunicationSetttings com;
+            TAllCommunicationSettings com;
             TAudioOptions audio;
             fs::path projectFolder = fs::absolute(a.Settings).parent_path();
             OpenConfigFromIni(a.Settings, TConfigFolders{projectFolder, programFolder}, com,

@@ -85,6 +85,8 @@ std::string Json(const TRangeArray<T, L, H>& a) {
 std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, const TLoggerHeader& h) {
     TJsonObject o;
 #define F(name) o.Add(#name, Json(d.name))
+    // Fields whose JSON key keeps the spelling it has always been printed with.
+#define K(key, name) o.Add(key, Json(d.name))
     F(UnitNumber); F(UnitDescription); F(MemoryFull); F(MemoryOutOfSync); F(LastRecording);
     F(AnalogsEnabled); F(AccumEnabled); F(StrobeEnabled); F(StrobeAccumEnabled); F(ParallelsEnabled);
     F(RecordingMode); F(AutoAlert); F(SnapShotModeEnabled); F(StopOnMemFull); F(StartMode);
@@ -95,14 +97,15 @@ std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, co
     F(ExceptionParallels); F(StrobeException); F(ExceptionMode); F(WarmUp); F(DoublePrecision);
     F(AnalogExceptValue); F(AnalogWindowSize); F(Analog5VoltScale); F(AnalogActive); F(AccumActive);
     F(ParallelModeNormal); F(ParallelMode50MSec); F(ParallelModeOverflowEnable);
-    F(ParallelModeCompliment); F(ParallelMUX); F(AUXOn); F(AccumOverflow); F(DoneSnapshotRun);
+    K("ParallelModeCompliment", ParallelModeComplement); F(ParallelMUX); F(AUXOn); F(AccumOverflow); F(DoneSnapshotRun);
     F(ReadingsPerWakeup); F(ReadingsPerSecond); F(MaxRAM); F(AccumReading); F(StrobeAccumReading);
     F(ParallelReading); F(MainBatteryVolt); F(AUXBatteryVolt); F(MemStartPointer); F(MemStopPointer);
     F(AnalogReading); F(CountUntilStartMin); F(CountBetweenMin); F(CountUntilStartMax);
     F(CountBetweenMax); F(CountUntilStartAvg); F(CountBetweenAvg); F(AnalogMinimum);
-    F(AnalogMaximum); F(AverageAnalog); F(InterationCounter); F(ROMVersion); F(StatusByte);
+    F(AnalogMaximum); F(AverageAnalog); K("InterationCounter", IterationCounter); F(ROMVersion); F(StatusByte);
     F(StartYear); F(MultiplexorEnabled); F(MinDelay); F(MinCount); F(MaxDelay); F(MaxCount);
     F(AvgDelay); F(AvgCount); F(StartSector); F(CurrentSector); F(TotalSectors); F(BytesOfStrobeCount);
+#undef K
 #undef F
     TJsonObject clock;
 #define C(name) clock.Add(#name, Json(c.name))
