@@ -72,8 +72,8 @@ void OrmDecodeLoggerHeader(const TLoggerHeader& b, TDecodedLoggerHeader& d) {
     d.IsKB16 = type == 0 || type == 3;
     d.IsGVLogger = type == 1;
     d.IsGZLogger = type == 2;
-    d.IsUnknownLogger = type == 1 || type == 2;
-    const bool gen2 = d.IsGVLogger || d.IsGZLogger;
+    d.IsGen2Logger = type == 1 || type == 2;
+    const bool gen2 = d.IsGen2Logger;
 
     d.ExceptionChannels.Fill(false);
     FlagsOf(b[22], d.ExceptionChannels, 1);

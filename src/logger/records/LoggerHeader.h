@@ -81,7 +81,7 @@ struct TDecodedLoggerHeader {
     bool IsKB16 = false;
     bool IsGVLogger = false;
     bool IsGZLogger = false;
-    bool IsUnknownLogger = false;  // also set for GV and GZ
+    bool IsGen2Logger = false;  // a second-generation logger: GV or GZ board
     TRangeArray<bool, 1, 25> ExceptionChannels;
     TRangeArray<bool, 1, 8> ExceptionParallels;
     bool StrobeException = false;

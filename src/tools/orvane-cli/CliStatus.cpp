@@ -1,5 +1,6 @@
 // orvane-cli status ADDRESS --json: the logger's clock and header as one JSON
-// object: every decoded header field under its own name (arrays from element 1),
+// object: every decoded header field under its own name (arrays from element 1;
+// three fields under the key they have always been printed with, see the help),
 // "Clock" with the ten clock bytes by name, "Header" as 320 hex digits.
 
 #include <cmath>
@@ -21,6 +22,12 @@ const char* const StatusHelp =
     "Reads the logger's clock and header and prints one JSON object: every field of\n"
     "the decoded header under its own name (arrays as JSON arrays, channel 1 first),\n"
     "\"Clock\" with the ten clock fields and \"Header\" as 320 hex digits.\n"
+    "\n"
+    "Keys keep the names they have always been printed with:\n"
+    "  \"IsUnknownLogger\"         true for a second-generation logger (GV or GZ\n"
+    "                            board), false for a KB16\n"
+    "  \"InterationCounter\"       the header's IterationCounter\n"
+    "  \"ParallelModeCompliment\"  the header's ParallelModeComplement (byte 29, bit 3)\n"
     "\n"
     "ADDRESS is the address-bar text: COM3, /dev/ttyUSB0, \"Site A|G2COM3\",\n"
     "\"Dam|R127.0.0.1:4001\" (socket), P127.0.0.1:4002 (packets), or a telephone\n"
@@ -93,7 +100,7 @@ std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, co
     F(PowerSwitcherDisabled); F(VoltageBoosterDisabled); F(MUXOK); F(SampleRate);
     F(AnalogExcept); F(ParallelExcept); F(StrobeExcept); F(Minimum); F(Maximum); F(Average);
     F(ROMVer40); F(MajorVersion); F(MinorVersion); F(ReleaseVersion); F(VersionString);
-    F(IsKB16); F(IsGVLogger); F(IsGZLogger); F(IsUnknownLogger); F(ExceptionChannels);
+    F(IsKB16); F(IsGVLogger); F(IsGZLogger); K("IsUnknownLogger", IsGen2Logger); F(ExceptionChannels);
     F(ExceptionParallels); F(StrobeException); F(ExceptionMode); F(WarmUp); F(DoublePrecision);
     F(AnalogExceptValue); F(AnalogWindowSize); F(Analog5VoltScale); F(AnalogActive); F(AccumActive);
     F(ParallelModeNormal); F(ParallelMode50MSec); F(ParallelModeOverflowEnable);
