@@ -6,6 +6,7 @@
 #include "logger/records/HeaderBits.h"
 #include "logger/records/PrimaryHeader.h"
 #include "logger/records/WarmUpCodes.h"
+#include "logger/records/XorParity.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "logger/records/CodecHelpers.h"
 #include "logger/records/SecondaryHeader.h"
+#include "logger/records/XorParity.h"
 
 using namespace records_detail;
 
