@@ -23,7 +23,6 @@
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
 #include "logger/link/LoggerHWInterface.h"
-#include "logger/link/SerialLoggerPort.h"
 #include "logger/visit/LoggerConnection.h"
 #include "logger/visit/SiteVisitController.h"
 #include "projects/ProjectFolders.h"
@@ -31,6 +30,7 @@
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
+#include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 
@@ -65,11 +65,8 @@ void BM_GvSiteVisit(benchmark::State& state) {
 
     TSimServerThread sim(GvData(int(state.range(0))), WireTimed());
     const fs::path scratch = fs::temp_directory_path() / ("orvane-visit-bench-" + std::to_string(::getpid()));
-    TSerialLoggerPort port(sim.PtyPath(), Baud);
-    TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.Generation = lgGen2;
+    TSimLink link(sim, slPty, lgGen2, Baud);
+    TLoggerHWInterface& logger = link.Logger;
     TVestrelProject project;
     ApplyCommunicationSettings(logger, project.ComSettings.Gen2Direct);
     std::atomic<int64_t> bytes{0};
@@ -113,7 +110,7 @@ void BM_GvSiteVisit(benchmark::State& state) {
         totalSeconds += seconds;
         ++visits;
     }
-    port.Close();
+    link.Port->Close();
     fs::remove_all(scratch);
     if (visits > 0) {
         const double wire = double(totalBytes) / visits * 11.0 / Baud;

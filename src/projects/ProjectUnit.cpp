@@ -239,7 +239,7 @@ TActivationResult TProjectManager::ChangeActiveProject(const std::string& title,
 
 TLoadProjectResult TProjectManager::LoadProject(TVestrelProject& project) {
     TLoadProjectResult result;
-    TAllCommunicationSetttings& com = project.ComSettings;
+    TAllCommunicationSettings& com = project.ComSettings;
     if (FEnv.Edition != peViewer) {
         if (FEnv.Edition == peSingleLogger) {
             com.DefaultLoggerGeneration.Direct = 2;
@@ -270,8 +270,8 @@ TLoadProjectResult TProjectManager::LoadProject(TVestrelProject& project) {
     const fs::path& program = FEnv.ProgramFolder;
     if (!FileExists(audio.MonitorPulseWavFile))
         audio.MonitorPulseWavFile = DefaultMonitorPulseWavFile(program);
-    if (!FileExists(audio.DownloadSucessFullWavFile))
-        audio.DownloadSucessFullWavFile = DefaultDownloadWavFile(program);
+    if (!FileExists(audio.DownloadSuccessfulWavFile))
+        audio.DownloadSuccessfulWavFile = DefaultDownloadWavFile(program);
     if (!FileExists(audio.CommunicationsErrorWaveFile))
         audio.CommunicationsErrorWaveFile = DefaultComErrorWavFile(program);
     if (!FileExists(audio.RawProcessingCompleteWavFile))

@@ -27,7 +27,7 @@ public:
 
     std::string Name;        // also the settings file's base name
     std::string BaseFolder;  // as stored in projects.ini
-    TAllCommunicationSetttings ComSettings;
+    TAllCommunicationSettings ComSettings;
     TProjectOptions Options;
     TAudioOptions Audio;
 

@@ -76,7 +76,7 @@ TTelephonySelection LoadOne(TModemCommunicationSettings& modem, const TIniFile& 
 }  // namespace
 
 TModemConfigResult LoadModemConfigToProject(
-    TAllCommunicationSetttings& comSettings, const TIniFile& ini, const std::string& selectedModem,
+    TAllCommunicationSettings& comSettings, const TIniFile& ini, const std::string& selectedModem,
     const std::vector<TTelephonyDevice>& installed,
     const std::function<void(const std::string&)>& displayError) {
     TModemConfigResult result;
@@ -88,7 +88,7 @@ TModemConfigResult LoadModemConfigToProject(
 }
 
 TModemConfigResult LoadModemConfigToProject(
-    TAllCommunicationSetttings& comSettings, const std::string& fileName,
+    TAllCommunicationSettings& comSettings, const std::string& fileName,
     const std::string& selectedModem, const std::vector<TTelephonyDevice>& installed,
     const std::function<void(const std::string&)>& displayError) {
     TIniFile ini(PathFromStored(fileName).string());

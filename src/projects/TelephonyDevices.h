@@ -56,10 +56,10 @@ struct TModemConfigResult {
 // configuration stays. A name that is not installed selects the first installed
 // device (if any) with its configuration.
 TModemConfigResult LoadModemConfigToProject(
-    TAllCommunicationSetttings& comSettings, const TIniFile& ini, const std::string& selectedModem,
+    TAllCommunicationSettings& comSettings, const TIniFile& ini, const std::string& selectedModem,
     const std::vector<TTelephonyDevice>& installed,
     const std::function<void(const std::string&)>& displayError);
 TModemConfigResult LoadModemConfigToProject(
-    TAllCommunicationSetttings& comSettings, const std::string& fileName,
+    TAllCommunicationSettings& comSettings, const std::string& fileName,
     const std::string& selectedModem, const std::vector<TTelephonyDevice>& installed,
     const std::function<void(const std::string&)>& displayError);

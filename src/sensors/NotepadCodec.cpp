@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "logger/records/XorParity.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/SensorFormatTexts.h"
 #include "util/HexUtils.h"
@@ -165,12 +166,6 @@ void GetLoggerPart(TOrmSensorFormat& f, const uint8_t* p) {
     f.Elevation = BytesToSingleForNotepad(p + 47);
 }
 
-uint8_t Xor(const uint8_t* p, size_t from, size_t to) {
-    uint8_t x = 0;
-    for (size_t i = from; i <= to; ++i) x ^= p[i];
-    return x;
-}
-
 bool SameCurve(const TOrmSensor& a, const TOrmSensor& b) {
     return a.coef[1] == b.coef[1] && a.coef[2] == b.coef[2] && a.coef[3] == b.coef[3] &&
            a.coef[4] == b.coef[4] && a.Logarithmic == b.Logarithmic && a.Resistance == b.Resistance &&
@@ -254,7 +249,7 @@ int TOrmSensorFormat::EncodeToNotepad(TNotepadBlock& block) const {
             r[14] = static_cast<uint8_t>(UnitChars(curve.EngUnit, 3)[2]);
     }
     if (!PutLoggerPart(*this, &b[LoggerPart1])) return npFailed;
-    b[511] = Xor(b.data(), 0, 510);
+    b[511] = CalcXORParity(b.data(), 511);
     block = b;
     return npOK;
 }
@@ -297,7 +292,7 @@ int TOrmSensorFormat::EncodeTo3Notepads(TNotepadBlock& block1, TNotepadBlock& bl
         TNotepadBlock& b = *blocks[n];
         b[0] = 2;
         std::memcpy(&b[1], &image[510 * n + 1], 510);
-        b[511] = Xor(b.data(), 1, 510);
+        b[511] = CalcXORParity(b.data() + 1, 510);
     }
     for (int c = 1; c <= 23; ++c) {
         std::string line;
@@ -309,7 +304,7 @@ int TOrmSensorFormat::EncodeTo3Notepads(TNotepadBlock& block1, TNotepadBlock& bl
 
 int TOrmSensorFormat::DecodeFromNotepad(const uint8_t* block, size_t size) {
     if (size < 512 || block[0] != 1) return npNoSensorInfo;
-    if (Xor(block, 0, 510) != block[511]) return npBadChecksum;
+    if (CalcXORParity(block, 511) != block[511]) return npBadChecksum;
 
     uint64_t field = 0;
     for (int i = 0; i < 6; ++i) field |= static_cast<uint64_t>(block[CurveField + i]) << (8 * i);
@@ -355,7 +350,7 @@ int TOrmSensorFormat::DecodeFrom3Notepads(const TNotepadBlock& block1, const TNo
     for (const TNotepadBlock* b : blocks)
         if ((*b)[0] != 2) return npNoSensorInfo;
     for (const TNotepadBlock* b : blocks)
-        if (Xor(b->data(), 1, 510) != (*b)[511]) return npBadChecksum;
+        if (CalcXORParity(b->data() + 1, 510) != (*b)[511]) return npBadChecksum;
 
     std::vector<uint8_t> image(ImageSize + 1, Blank);
     for (int n = 0; n < 3; ++n) std::memcpy(&image[510 * n + 1], &(*blocks[n])[1], 510);

@@ -58,6 +58,10 @@ TEST_F(CliLogger, StatusAsJsonOverEveryKindOfLink) {
         EXPECT_TRUE(o["IsGVLogger"].toBool());
         EXPECT_FALSE(o["IsKB16"].toBool());
         EXPECT_EQ(o["TotalSectors"].toInt(), 3);
+        // Keys printed since the first release keep their spelling.
+        EXPECT_TRUE(o.contains("InterationCounter"));
+        EXPECT_TRUE(o.contains("ParallelModeCompliment"));
+        EXPECT_TRUE(o["IsUnknownLogger"].toBool());  // a second-generation logger
         // Arrays start at element 1: channels 1, 2 and 11 are active.
         QJsonArray active = o["AnalogActive"].toArray();
         ASSERT_EQ(active.size(), 25);
@@ -76,6 +80,11 @@ TEST_F(CliLogger, StatusAsJsonOverEveryKindOfLink) {
         EXPECT_GE(clock["Month"].toInt(), 1);
         EXPECT_LE(clock["Month"].toInt(), 12);
     }
+    // The help says what the kept keys mean.
+    const std::string help = RunCli(Scratch, {"status", "--help"}).Out;
+    for (const char* key : {"IsUnknownLogger", "InterationCounter", "ParallelModeCompliment"})
+        EXPECT_NE(help.find(std::string("\"") + key + "\""), std::string::npos) << key;
+    EXPECT_NE(help.find("second-generation logger"), std::string::npos) << help;
 }
 
 TEST_F(CliLogger, ArgumentAndConnectionErrors) {

@@ -11,17 +11,13 @@
 #include <thread>
 
 #include "support/QtApplication.h"
+#include "support/SimLink.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ModemLoggerPort.h"
 #include "logger/link/SerialLoggerPort.h"
-#include "logger/link/TcpLoggerPort.h"
-#include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 
 namespace {
-
-enum TLink { lkPty, lkTcp, lkPacket };
-const char* LinkName(TLink l) { return l == lkPty ? "pty" : l == lkTcp ? "tcp" : "packet"; }
 
 // A fixed clock and a sample rate that adds no record while a test runs, so that a
 // second simulator built from the same scenario shows what the memory must hold.
@@ -41,41 +37,20 @@ TSimScenario Scenario(TSimModel model) {
 
 using TSimulator = TSimServerThread;
 
-TSimServerOptions ServerOptions(const std::string& faults = "") {
-    TSimServerOptions o;
-    o.Pty = true;
-    o.TcpPort = 0;
-    o.PacketPort = 0;
-    if (!faults.empty()) o.Protocol.Faults = ParseFaults(faults);
-    o.PacketTimeoutMs = 300;
-    return o;
-}
-
-// The logger interface set up for one link kind.
-struct TProgramSide {
-    TProgramSide(TSimulator& sim, TLink link, int generation) {
-        if (link == lkPty) Port = std::make_unique<TSerialLoggerPort>(sim.Server().PtyPath(), 9600);
-        else
-            Port = std::make_unique<TTcpLoggerPort>(
-                "127.0.0.1", link == lkTcp ? sim.Server().TcpPort() : sim.Server().PacketPort(), 9600);
-        Logger.SetPort(Port.get());
-        Logger.Initialize();
-        Logger.Generation = generation;
-        Logger.UsePackets = link == lkPacket;
+// The logger interface on one link, with the retries and time-outs of these tests.
+struct TProgramSide : TSimLink {
+    TProgramSide(TSimulator& sim, TSimLinkKind link, int generation) : TSimLink(sim, link, generation) {
         Logger.GlobalCOMTimeOut = 0.6;
         Logger.MaxXORRetries = 4;
         Logger.MinPacketTimeOut = 250;
     }
-    ~TProgramSide() { Port->Close(); }
-    std::unique_ptr<TLoggerPort> Port;
-    TLoggerHWInterface Logger;
 };
 
 TBytes Slice(const TBytes& b, size_t from, size_t n) { return TBytes(b.begin() + long(from), b.begin() + long(from + n)); }
 
 int Get16(const TLoggerHeader& h, int at) { return h[size_t(at)] << 8 | h[size_t(at + 1)]; }
 
-class SimDownload : public testing::TestWithParam<std::tuple<TLink, TSimModel>> {
+class SimDownload : public testing::TestWithParam<std::tuple<TSimLinkKind, TSimModel>> {
 protected:
     static void SetUpTestSuite() { EnsureQtApplication(); }
 };
@@ -84,12 +59,12 @@ TEST_P(SimDownload, ReadsHeaderClockMemoryAndNotepads) {
     const auto [link, model] = GetParam();
     const TSimScenario sc = Scenario(model);
     TSimLogger reference(sc);
-    TSimulator sim(sc, ServerOptions());
+    TSimulator sim(sc, SimOnEveryLink());
     TProgramSide p(sim, link, sc.IsGen2() ? 2 : 1);
     TLoggerHWInterface& l = p.Logger;
 
     TLoggerHeader header{};
-    ASSERT_EQ(l.OrmReadLoggerHeader(header), crOK) << LinkName(link);
+    ASSERT_EQ(l.OrmReadLoggerHeader(header), crOK) << SimLinkName(link);
     const TBytes expected = reference.LiveHeader();
     // Everything but the readings refreshed at start-up matches byte for byte.
     EXPECT_EQ(Slice(TBytes(header.begin(), header.end()), 0, 41), Slice(expected, 0, 41));
@@ -112,7 +87,7 @@ TEST_P(SimDownload, ReadsHeaderClockMemoryAndNotepads) {
     ASSERT_LT(start, stop);
     TBytes data;
     ASSERT_EQ(l.ReadMemory(start, stop, data), crOK);
-    EXPECT_TRUE(data == reference.ReadMemory(start, stop - start)) << LinkName(link);
+    EXPECT_TRUE(data == reference.ReadMemory(start, stop - start)) << SimLinkName(link);
 
     // Notepad 0 as stored, then a new one written and read back.
     TLoggerNotepad pad;
@@ -128,10 +103,10 @@ TEST_P(SimDownload, ReadsHeaderClockMemoryAndNotepads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SimDownload,
-                         testing::Combine(testing::Values(lkPty, lkTcp, lkPacket),
+                         testing::Combine(testing::Values(slPty, slTcp, slPacket),
                                           testing::Values(TSimModel::KB16, TSimModel::GV)),
                          [](const auto& info) {
-                             return std::string(LinkName(std::get<0>(info.param))) +
+                             return std::string(SimLinkName(std::get<0>(info.param))) +
                                     (std::get<1>(info.param) == TSimModel::KB16 ? "KB16" : "GV");
                          });
 
@@ -149,10 +124,10 @@ TEST_P(SimFaults, RecoverWithIdenticalDataOrEndWithTheRightCode) {
     for (int seed : {1, 3}) {
         // A packet that goes wrong costs the gateway's and the program's time-outs:
         // fewer faults there keep the test quick.
-        const std::string rates = link == lkPacket
+        const std::string rates = link == slPacket
                                       ? ",parity=0.04,drop=0.03,prompts=0.1,delay=0.03,delayms=200,refuse=0.02"
                                       : ",parity=0.08,drop=0.05,prompts=0.2,delay=0.05,delayms=200,refuse=0.05";
-        TSimulator sim(sc, ServerOptions("seed=" + std::to_string(seed) + rates));
+        TSimulator sim(sc, SimOnEveryLink("seed=" + std::to_string(seed) + rates));
         TProgramSide p(sim, link, sc.IsGen2() ? 2 : 1);
         TLoggerHWInterface& l = p.Logger;
         for (int block = 0; block < 5; ++block) {
@@ -173,8 +148,8 @@ TEST_P(SimFaults, RecoverWithIdenticalDataOrEndWithTheRightCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SimFaults,
-                         testing::Combine(testing::Values(lkPty, lkTcp, lkPacket), testing::Values(TSimModel::KB16)),
-                         [](const auto& info) { return std::string(LinkName(std::get<0>(info.param))); });
+                         testing::Combine(testing::Values(slPty, slTcp, slPacket), testing::Values(TSimModel::KB16)),
+                         [](const auto& info) { return std::string(SimLinkName(std::get<0>(info.param))); });
 
 // Lost bytes with the logger's prompts around every reply: a reply that lost a byte
 // is completed by a prompt, which passes the parity whenever it stands in for the
@@ -206,7 +181,7 @@ TEST_P(SimLostBytes, NoBlockIsTakenShifted) {
                             "seed=77,drop=0.3", "seed=78,drop=0.3,prompts=0.3"};
     for (const char* f : faults) {
         SCOPED_TRACE(f);
-        TSimulator sim(sc, ServerOptions(f));
+        TSimulator sim(sc, SimOnEveryLink(f));
         TProgramSide p(sim, link, 1);
         p.Logger.MaxXORRetries = 2;
         p.Logger.PacketSize = 64;
@@ -232,8 +207,8 @@ TEST_P(SimLostBytes, NoBlockIsTakenShifted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SimLostBytes,
-                         testing::Combine(testing::Values(lkPty, lkTcp), testing::Values(TSimModel::KB16)),
-                         [](const auto& info) { return std::string(LinkName(std::get<0>(info.param))); });
+                         testing::Combine(testing::Values(slPty, slTcp), testing::Values(TSimModel::KB16)),
+                         [](const auto& info) { return std::string(SimLinkName(std::get<0>(info.param))); });
 
 class SimHardFaults : public SimDownload {};
 
@@ -250,12 +225,12 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
         {"refuse=1", {crXORFailed, crTimedOut}},
     };
     for (const Case& c : cases) {
-        TSimServerOptions options = ServerOptions(c.faults);
+        TSimServerOptions options = SimOnEveryLink(c.faults);
         // An idle prompt that lands just before the refusal would pass for the
         // acknowledgement itself: keep the line quiet so the refusal is what arrives.
         if (std::string(c.faults) == "refuse=1") options.Protocol.IdlePrompts = false;
         TSimulator sim(sc, options);
-        TProgramSide p(sim, lkTcp, 1);
+        TProgramSide p(sim, slTcp, 1);
         p.Logger.MaxXORRetries = 1;
         TKB16DateTime clock;
         int r = p.Logger.GetKB16DateTime(clock);
@@ -266,8 +241,8 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
         else EXPECT_EQ(r, crOK) << c.faults;
     }
     // A dropped connection: the talk times out and the port knows the peer left.
-    TSimulator sim(sc, ServerOptions("disconnect=1"));
-    TProgramSide p(sim, lkTcp, 1);
+    TSimulator sim(sc, SimOnEveryLink("disconnect=1"));
+    TProgramSide p(sim, slTcp, 1);
     p.Logger.MaxXORRetries = 0;
     TKB16DateTime clock;
     EXPECT_NE(p.Logger.GetKB16DateTime(clock), crOK);

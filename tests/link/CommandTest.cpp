@@ -8,6 +8,7 @@
 #include "FakeLogger.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
+#include "logger/records/XorParity.h"
 
 namespace {
 
@@ -273,8 +274,7 @@ TEST_F(CommandTest, ClockReadAndWrite) {
     // the nine bytes before it: the talk passes at offset 0, so the clock read
     // itself finds the plausible time at offset 2.
     TBytes ten = {24, 6, 15, 1, 12, 12, 30, 30, 0, 0};
-    uint8_t x = 0;
-    for (int i = 0; i < 9; ++i) x ^= ten[i];
+    const uint8_t x = CalcXORParity(ten.data(), 9);
     ten[9] = x;
     ASSERT_LT(x, 60);
     port.Responder = [&](const TBytes& w) -> std::optional<TBytes> {

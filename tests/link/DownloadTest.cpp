@@ -276,7 +276,7 @@ TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
     TRawFileStrings raw;
 
     SetPointers(160, 900);  // smaller than before
-    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crMemoreyReset);
+    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crMemoryReset);
 
     SetPointers(160, 1500);
     fake.Memory[995] ^= 0x01;  // the previous last bytes are gone
@@ -289,7 +289,7 @@ TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
     TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(wrapped[0], header);
     header[44] = 0x0B; header[45] = 0xB8;  // start 3000 > stop 1000
     wrapped[0] = BinToHex(header.data(), 160);
-    EXPECT_EQ(logger.BackloadLogger(raw, wrapped, fake.Header), crMemoreyReset);
+    EXPECT_EQ(logger.BackloadLogger(raw, wrapped, fake.Header), crMemoryReset);
 }
 
 TEST_F(DownloadTest, BackloadReadsOnThroughTheEndOfMemory) {

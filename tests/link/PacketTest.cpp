@@ -224,7 +224,7 @@ TEST_F(PacketTalkTest, LatencyRingAndDiagnostics) {
         ASSERT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crOK);
     // ID 0 is never measured; the other 11 answers filled the ten slots.
     int filled = 0;
-    for (int i = 1; i <= MaxPackeLatencySamples; ++i) filled += logger.LastPacketLatencies()[i] > 0;
+    for (int i = 1; i <= MaxPacketLatencySamples; ++i) filled += logger.LastPacketLatencies()[i] > 0;
     EXPECT_EQ(filled, 10);
     EXPECT_LT(logger.AveragePacketLatency(), 1.0);
     EXPECT_NE(diagnostics.find("    Packet recieved OK\r\n      AttemptCount=1\r\n"),

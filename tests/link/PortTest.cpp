@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "FakeLogger.h"
-#include "PtyPeer.h"
+#include "support/PtyPeer.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ModemLoggerPort.h"
 #include "logger/link/PortNames.h"

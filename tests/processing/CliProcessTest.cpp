@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,74 @@ TEST_F(CliProcess, SettingsChooseTheDefaultFormatAndTimeZero) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(ReadFileText(FDir / "out" / "input.prn"), ReadFileText(g / "expected.prn"));
     EXPECT_EQ(ReadFileText(FDir / "out" / "input.tbz"), ReadFileText(g / "expected.tbz"));
+}
+
+// Without --format, the settings choose the format as a site visit does: a format
+// named after the logger's description first, the multiplexed default only when
+// its file exists or the recording has exception banks.
+TEST_F(CliProcess, DefaultFormatIsTheOneASiteVisitChooses) {
+    // Formats told apart by their slope: the PRN shows which one was used.
+    auto format = [&](const std::string& name, int slope) {
+        WriteFileAtomic(FDir / "project" / "FMT" / name,
+                        "[Sensor 1]\r\nName=STAGE\r\nEngUnit=m\r\n\r\n[Sensor 1 Curve Fit]\r\nC0=0\r\nC1=" +
+                            std::to_string(slope) + "\r\n");
+    };
+    auto recording = [&](const std::string& description, int readingsPerWakeup) {
+        TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::KB16);
+        h.UnitDescription = description;
+        h.AnalogsEnabled = true;
+        h.AnalogActive[1] = true;
+        h.ReadingsPerWakeup = readingsPerWakeup;
+        TRawBuilder raw(h);
+        raw.TimedRecording(EncodeDate(2024, 3, 1), 20, [](int i, TDateTime) {
+            TRawRecordValues v;
+            v.AnalogVolts[1] = 0.5 + 0.01 * i;
+            return v;
+        });
+        raw.WriteFile(FDir / "input.raw");
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Setup;
+        std::string Chosen, Before;  // files in the project's FMT folder; "" = volts
+    } cases[] = {
+        {"a format named after the logger",
+         [&] { recording("WEIR", 1); format("default8Ch.sff", 10); format("WEIR.sff", 100); },
+         "WEIR.sff", "default8Ch.sff"},
+        {"two readings per wake-up, no multiplexed default file",
+         [&] { recording("NORTH", 2); format("default8Ch.sff", 10); },
+         "default8Ch.sff", ""},
+        {"exception banks without an exception source",
+         [&] {
+             fs::copy_file(Golden("no_exception_source_48h") / "input.raw", FDir / "input.raw");
+             format("default8Ch.sff", 10);
+             format("default16Ch.sff", 1000);
+         },
+         "default16Ch.sff", "default8Ch.sff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(FDir / "project");
+        fs::remove(FDir / "input.raw");
+        fs::create_directories(FDir / "project" / "FMT");
+        WriteFileAtomic(FDir / "project" / "project.ini", "[Data Processing]\r\n");
+        c.Setup();
+        const std::string common = "'" + (FDir / "input.raw").string() + "' --file-age 2024-03-10T08:00:00";
+        auto prn = [&](const std::string& out, const std::string& formatFile) {
+            std::string args = common + " --out-dir '" + (FDir / out).string() + "'";
+            if (!formatFile.empty())
+                args += " --format '" + (FDir / "project" / "FMT" / formatFile).string() + "'";
+            const TCliRun r = Run(args);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            return ReadFileText(FDir / out / "input.prn");
+        };
+        TCliRun r = Run(common + " --out-dir '" + (FDir / "chosen").string() + "' --settings '" +
+                        (FDir / "project" / "project.ini").string() + "'");
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const std::string chosen = ReadFileText(FDir / "chosen" / "input.prn");
+        EXPECT_EQ(chosen, prn("expected", c.Chosen));
+        EXPECT_NE(chosen, prn("before", c.Before));
+    }
 }
 
 TEST_F(CliProcess, FailedProcessingStillWritesWhatWasMade) {

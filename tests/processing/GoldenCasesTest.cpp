@@ -61,7 +61,7 @@ TEST_P(GoldenCase, GivesTheExpectedTexts) {
     const fs::path folder = GoldenFolder() / GetParam();
     TIniFile ini((folder / "case.ini").string());
 
-    TAllCommunicationSetttings com;
+    TAllCommunicationSettings com;
     TProjectOptions options;
     TAudioOptions audio;
     OpenConfigFromIni(ini, TConfigFolders{folder, folder}, com, options, audio);

@@ -336,7 +336,7 @@ TEST(Projects, TelephonyDeviceConfiguration) {
     for (const Case& c : cases) {
         TIniFile ini;
         ini.LoadFromText(c.settings);
-        TAllCommunicationSetttings com;
+        TAllCommunicationSettings com;
         std::vector<std::string> errors;
         const TModemConfigResult r = LoadModemConfigToProject(
             com, ini, c.selected, devices, [&](const std::string& m) { errors.push_back(m); });
@@ -353,7 +353,7 @@ TEST(Projects, TelephonyDeviceConfiguration) {
     }
 
     // The record goes back into the settings file as hexadecimal text.
-    TAllCommunicationSetttings com;
+    TAllCommunicationSettings com;
     com.Modem.SelectedModem = "Office";
     com.Modem.TapiConfigRec.Data = {'A', 'T', 'Z'};
     TIniFile out;

@@ -16,7 +16,7 @@ TLoggerHeader HeaderWith(std::initializer_list<std::pair<int, uint8_t>> bytes) {
 TEST(LoggerHeader, LoggerTypeFromByte21) {
     struct Case {
         uint8_t byte21;
-        bool kb16, gv, gz, unknown;
+        bool kb16, gv, gz, gen2;
     };
     const Case cases[] = {
         {0x05, true, false, false, false},
@@ -30,7 +30,7 @@ TEST(LoggerHeader, LoggerTypeFromByte21) {
         EXPECT_EQ(d.IsKB16, c.kb16);
         EXPECT_EQ(d.IsGVLogger, c.gv);
         EXPECT_EQ(d.IsGZLogger, c.gz);
-        EXPECT_EQ(d.IsUnknownLogger, c.unknown);
+        EXPECT_EQ(d.IsGen2Logger, c.gen2);
         EXPECT_TRUE(d.AnalogExcept);
         EXPECT_TRUE(d.StrobeExcept);
         EXPECT_FALSE(d.ParallelExcept);
@@ -170,10 +170,10 @@ void ExpectSameDecoded(const TDecodedLoggerHeader& a, const TDecodedLoggerHeader
     SAME(SampleRate); SAME(AnalogExcept); SAME(ParallelExcept); SAME(StrobeExcept);
     SAME(Minimum); SAME(Maximum); SAME(Average); SAME(ROMVer40); SAME(MajorVersion);
     SAME(MinorVersion); SAME(ReleaseVersion); SAME(IsKB16); SAME(IsGVLogger); SAME(IsGZLogger);
-    SAME(IsUnknownLogger); SAME(ExceptionChannels); SAME(ExceptionMode); SAME(WarmUp);
+    SAME(IsGen2Logger); SAME(ExceptionChannels); SAME(ExceptionMode); SAME(WarmUp);
     SAME(DoublePrecision); SAME(AnalogExceptValue); SAME(AnalogWindowSize);
     SAME(Analog5VoltScale); SAME(AnalogActive); SAME(AccumActive); SAME(ParallelModeNormal);
-    SAME(ParallelMode50MSec); SAME(ParallelModeOverflowEnable); SAME(ParallelModeCompliment);
+    SAME(ParallelMode50MSec); SAME(ParallelModeOverflowEnable); SAME(ParallelModeComplement);
     SAME(ParallelMUX); SAME(AUXOn); SAME(AccumOverflow); SAME(DoneSnapshotRun);
     SAME(ReadingsPerWakeup); SAME(ReadingsPerSecond); SAME(MaxRAM); SAME(AccumReading);
     SAME(StrobeAccumReading); SAME(ParallelReading); SAME(MemStartPointer);
@@ -195,7 +195,7 @@ TEST(LoggerHeader, EncodeThenDecodeGivesTheRecordBack) {
         d.IsKB16 = type == 0;
         d.IsGVLogger = type == 1;
         d.IsGZLogger = type == 2;
-        d.IsUnknownLogger = type != 0;
+        d.IsGen2Logger = type != 0;
         d.ROMVer40 = type == 0;  // a KB16 with the 4.0 flag; GV reports it set
         if (type == 1) d.ROMVer40 = true;
         d.AnalogsEnabled = d.AccumEnabled = d.StrobeEnabled = d.StrobeAccumEnabled = true;

@@ -6,6 +6,7 @@
 #include "logger/records/HeaderBits.h"
 #include "logger/records/PrimaryHeader.h"
 #include "logger/records/WarmUpCodes.h"
+#include "logger/records/XorParity.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(PrimaryHeader, DecodesEachByteAsLaidOut) {
         {"parallel mode", {{29, 0xDF}},
          [](auto& d) {
              EXPECT_TRUE(d.ParallelModeNormal && d.ParallelMode50MSec &&
-                         d.ParallelModeOverflowEnable && d.ParallelModeCompliment);
+                         d.ParallelModeOverflowEnable && d.ParallelModeComplement);
              EXPECT_TRUE(d.AccumOverflow && d.AUXOn && d.ParallelMUX);
          }},
         {"snapshot byte 0", {{30, 0x00}},

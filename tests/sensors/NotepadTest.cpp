@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/records/XorParity.h"
 #include "sensors/SensorFormat.h"
 #include "util/NumberText.h"
 
@@ -100,9 +101,7 @@ TEST(NotepadOneBlock, RoundTripWithEightCurves) {
     ASSERT_EQ(f.EncodeToNotepad(block), 0);
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[478], 107);  // -05:00
-    uint8_t x = 0;
-    for (int i = 0; i <= 510; ++i) x ^= block[i];
-    EXPECT_EQ(block[511], x);
+    EXPECT_EQ(block[511], CalcXORParity(block.data(), 511));
 
     TOrmSensorFormat back;
     back.Channel[17].Name = "not touched";

@@ -47,7 +47,7 @@ protected:
 
     fs::path Dir;
     TConfigFolders Folders;
-    TAllCommunicationSetttings Com;
+    TAllCommunicationSettings Com;
     TProjectOptions Options;
     TAudioOptions Audio;
 };
@@ -121,7 +121,7 @@ TEST_F(ProjectConfigIniTest, EmptyFileYieldsTheDefaultsOfEveryKind) {
         EXPECT_EQ(p->CloseConnectionDelay, 0);
     }
     // A default-constructed set of settings is the same as an empty file.
-    EXPECT_EQ(Com, TAllCommunicationSetttings());
+    EXPECT_EQ(Com, TAllCommunicationSettings());
 
     const fs::path p = Folders.ProjectFolder;
     TProjectOptions expected;
@@ -142,7 +142,7 @@ TEST_F(ProjectConfigIniTest, EmptyFileYieldsTheDefaultsOfEveryKind) {
     EXPECT_TRUE(Audio.Enabled);
     EXPECT_TRUE(Audio.UseDefaultSounds);
     EXPECT_EQ(Audio.MonitorPulseWavFile, (sounds / "Click.wav").string());
-    EXPECT_EQ(Audio.DownloadSucessFullWavFile, (sounds / "Boing.wav").string());
+    EXPECT_EQ(Audio.DownloadSuccessfulWavFile, (sounds / "Boing.wav").string());
     EXPECT_EQ(Audio.CommunicationsErrorWaveFile, (sounds / "Laser.wav").string());
     EXPECT_EQ(Audio.RawProcessingCompleteWavFile, (sounds / "Boing.wav").string());
 }
@@ -206,7 +206,7 @@ TEST_F(ProjectConfigIniTest, ReadsEveryKeyByItsOwnName) {
     o.DefaultGVFormatFile = "/p/agv.sff";
     o.SkipFirstLineIfMultiplexed = false;
     o.CreateCSVFileForExcel = false;
-    o.EnableLogginng = true;
+    o.EnableLogging = true;
     o.TotalStrobeDaily = true;
     o.UsePacketsOverTCPIP = false;
     o.SuppressAllMessages = true;
@@ -249,7 +249,7 @@ TEST_F(ProjectConfigIniTest, ReadsEveryKeyByItsOwnName) {
     EXPECT_FALSE(Audio.Enabled);
     EXPECT_FALSE(Audio.UseDefaultSounds);
     EXPECT_EQ(Audio.MonitorPulseWavFile, (Dir / "sounds" / "tick.wav").string());
-    EXPECT_EQ(Audio.DownloadSucessFullWavFile, (Dir / "sounds" / "done.wav").string());
+    EXPECT_EQ(Audio.DownloadSuccessfulWavFile, (Dir / "sounds" / "done.wav").string());
     EXPECT_EQ(Audio.CommunicationsErrorWaveFile, (Dir / "sounds" / "oops.wav").string());
     EXPECT_EQ(Audio.RawProcessingCompleteWavFile, (Dir / "sounds" / "ready.wav").string());
 }
@@ -279,7 +279,7 @@ TEST_F(ProjectConfigIniTest, SaveWritesEveryKeyAndReadsBackTheSameValues) {
     // The phone book goes into both modem sections.
     EXPECT_EQ(written.ReadString(SectionGen2Modem, "Default Phone Book", ""), "/data/phones/book.ini");
 
-    TAllCommunicationSetttings com;
+    TAllCommunicationSettings com;
     TProjectOptions options;
     TAudioOptions audio;
     OpenConfigFromIni(file, Folders, com, options, audio);
@@ -300,7 +300,7 @@ TEST_F(ProjectConfigIniTest, SaveKeepsOtherKeysOfTheFileAndRoundTripsDefaults) {
     EXPECT_EQ(written.ReadString(SectionGen2Packet, "Gen 2 PacketBaud Rate", ""), "115000");
     EXPECT_EQ(written.ReadString(SectionAudio, "Use Default Sounds", ""), "1");
 
-    TAllCommunicationSetttings com;
+    TAllCommunicationSettings com;
     TProjectOptions options;
     TAudioOptions audio;
     OpenConfigFromIni(file, Folders, com, options, audio);
@@ -379,7 +379,7 @@ TEST_F(ProjectConfigIniTest, BooleansAreAnyNonZeroNumberAndBadNumbersAreReported
     for (const auto& c : cases) {
         Read(std::string("[Data Processing]\r\nEnable Logging=") + c.value +
              "\r\n[Audio]\r\nAudio Feedback=" + c.value + "\r\n");
-        EXPECT_EQ(Options.EnableLogginng, c.expected) << c.value;
+        EXPECT_EQ(Options.EnableLogging, c.expected) << c.value;
         EXPECT_EQ(Audio.Enabled, c.expected) << c.value;
     }
     for (const char* bad : {"[Data Processing]\r\nEnable Logging=yes\r\n",
@@ -420,7 +420,7 @@ TEST_F(ProjectConfigIniTest, SoundPathsFollowTheUseDefaultSoundsRule) {
          "\r\nCom Error Sound File=" + c + "\r\nRAW Processed Sound File=" + b + "\r\n");
     EXPECT_FALSE(Audio.UseDefaultSounds);
     EXPECT_EQ(Audio.MonitorPulseWavFile, a);
-    EXPECT_EQ(Audio.DownloadSucessFullWavFile, b);
+    EXPECT_EQ(Audio.DownloadSuccessfulWavFile, b);
     EXPECT_EQ(Audio.CommunicationsErrorWaveFile, c);
     EXPECT_EQ(Audio.RawProcessingCompleteWavFile, b);
 

@@ -4,17 +4,15 @@
 #include <algorithm>
 #include <string>
 
+#include "logger/records/XorParity.h"
 #include "tools/vestrel-sim/sim/SimLogger.h"
 #include "tools/vestrel-sim/sim/SimProtocol.h"
 #include "tools/vestrel-sim/sim/SimRawExport.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/HexUtils.h"
 
-inline uint8_t XorOf(const TBytes& b, size_t n) {
-    uint8_t x = 0;
-    for (size_t i = 0; i < n; ++i) x ^= b[i];
-    return x;
-}
+// The parity of the first n bytes.
+inline uint8_t XorOf(const TBytes& b, size_t n) { return CalcXORParity(b.data(), n); }
 
 // A command frame with its parity byte.
 inline TBytes Frame(std::initializer_list<uint8_t> bytes) {

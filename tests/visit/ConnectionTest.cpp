@@ -14,6 +14,7 @@
 #include "logger/link/TcpLoggerPort.h"
 #include "logger/visit/LoggerConnection.h"
 #include "projects/ProjectUnit.h"
+#include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/FileUtils.h"
@@ -92,7 +93,7 @@ TEST(AddressBarTest, SocketHostAndPort) {
 // The simulator on a pseudo-terminal, a socket port and a packet port.
 class TServedSimulator : public TSimServerThread {
 public:
-    TServedSimulator() : TSimServerThread(Scenario(), Options()) {}
+    TServedSimulator() : TSimServerThread(Scenario(), SimOnEveryLink()) {}
 
 private:
     static TSimScenario Scenario() {
@@ -100,14 +101,6 @@ private:
         SimParseTime("2024-03-10 12:00:00", sc.Clock);
         sc.Days = 1;
         return sc;
-    }
-    static TSimServerOptions Options() {
-        TSimServerOptions o;
-        o.Pty = true;
-        o.TcpPort = 0;
-        o.PacketPort = 0;
-        o.PacketTimeoutMs = 300;
-        return o;
     }
 };
 

@@ -105,11 +105,11 @@ protected:
     TComErrorDialogs dialogs{connection, prompt};
 };
 
-const char* const FirstSentance = "The datalogger header could not be read.";
+const char* const FirstSentence = "The datalogger header could not be read.";
 
 TEST_F(ComErrorDialogTest, FoundPortIsOfferedForARetry) {
     prompt.Answer = true;
-    EXPECT_TRUE(dialogs.ShouldRetryOnComError(FirstSentance));
+    EXPECT_TRUE(dialogs.ShouldRetryOnComError(FirstSentence));
     ASSERT_EQ(prompt.Questions.size(), 1u);
     EXPECT_EQ(prompt.Questions[0],
               "There was a communications error trying to communicate with  your datalogger on COM8."
@@ -122,17 +122,17 @@ TEST_F(ComErrorDialogTest, FoundPortIsOfferedForARetry) {
     // Declined: no retry, the port stays.
     prompt.Answer = false;
     connection.SetDirectPortName("COM8");
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
     EXPECT_EQ(connection.DirectPortName(), "COM8");
 }
 
 TEST_F(ComErrorDialogTest, NothingFoundAsksAboutTheOptions) {
     ports = {"COM8"};
     prompt.Answer = true;
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
     ASSERT_EQ(prompt.Questions.size(), 1u);
     EXPECT_EQ(prompt.Questions[0],
-              std::string(FirstSentance) +
+              std::string(FirstSentence) +
                   "\r\n  Please check that:\r\n    -Your datalogger is plugged in\r\n"
                   "    - Your communcation options are correct\r\n"
                   "  Would you like to review your project options now?");
@@ -148,7 +148,7 @@ TEST_F(ComErrorDialogTest, CancelledSearchAsksNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         logger.CommunicationProgress().Cancel();
     });
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
     canceller.join();
     EXPECT_TRUE(prompt.Questions.empty());
     EXPECT_EQ(view.Status, "The search was cancelled.");
@@ -161,8 +161,8 @@ TEST_F(ComErrorDialogTest, CancelledSearchAsksNothing) {
 
 TEST_F(ComErrorDialogTest, SuppressedAndScannerModesAskNothing) {
     project.Options.SuppressAllMessages = true;
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
-    dialogs.DisplayComError(FirstSentance);
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
+    dialogs.DisplayComError(FirstSentence);
     EXPECT_TRUE(sink.Warnings.empty());
     EXPECT_TRUE(sink.ComErrors.empty());
 
@@ -170,15 +170,15 @@ TEST_F(ComErrorDialogTest, SuppressedAndScannerModesAskNothing) {
     state.SetRunningAsScanner(true);
     state.CommandStringList.Append("DOWNLOAD Weir|COM7");
     state.ProcessingCommand = true;
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
-    EXPECT_EQ(sink.Warnings, std::vector<std::string>{FirstSentance});
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
+    EXPECT_EQ(sink.Warnings, std::vector<std::string>{FirstSentence});
     EXPECT_TRUE(state.CommandStringList.Empty());
     EXPECT_FALSE(state.ProcessingCommand);
 
     int terminated = 0;
     dialogs.OnTerminate = [&] { ++terminated; };
-    dialogs.DisplayComError(FirstSentance);
-    EXPECT_EQ(sink.ComErrors, std::vector<std::string>{FirstSentance});
+    dialogs.DisplayComError(FirstSentence);
+    EXPECT_EQ(sink.ComErrors, std::vector<std::string>{FirstSentence});
     EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(prompt.Questions.empty());
     EXPECT_EQ(view.Status, "");  // no port search
@@ -188,7 +188,7 @@ TEST_F(ComErrorDialogTest, FinalReportOffersTheFoundPortWithoutRetrying) {
     int monitoringReset = 0;
     dialogs.OnResetMonitoring = [&] { ++monitoringReset; };
     prompt.Answer = true;
-    dialogs.DisplayComError(FirstSentance);
+    dialogs.DisplayComError(FirstSentence);
     EXPECT_EQ(monitoringReset, 1);
     ASSERT_EQ(prompt.Questions.size(), 1u);
     EXPECT_EQ(prompt.Questions[0],
@@ -206,22 +206,22 @@ TEST_F(ComErrorDialogTest, RemoteLinkQuestions) {
     ASSERT_TRUE(connection.ConnectIfNeeded());
 
     prompt.Answer = false;
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
-    dialogs.DisplayComError(FirstSentance);
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
+    dialogs.DisplayComError(FirstSentence);
     ASSERT_EQ(prompt.Questions.size(), 2u);
     EXPECT_EQ(prompt.Questions[0],
-              std::string(FirstSentance) +
+              std::string(FirstSentence) +
                   "\r\n  Please check that:\r\n    -Your datalogger is still connected\r\n"
                   "    - Your communcation options are correct\r\n"
                   "  Would you like to disconect and review your project options now?");
     EXPECT_EQ(prompt.Questions[1],
-              std::string(FirstSentance) +
+              std::string(FirstSentence) +
                   "  Please ensure that your modem  and communication options for this project are "
                   "set correctly.  Would you like to hang up and review your project options now?");
     EXPECT_EQ(connection.LinkKind(), lkSocket);
 
     prompt.Answer = true;
-    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentance));
+    EXPECT_FALSE(dialogs.ShouldRetryOnComError(FirstSentence));
     EXPECT_EQ(connection.LinkKind(), lkDirect);
     EXPECT_EQ(view.ModemOptionsOpened, 1);
     EXPECT_TRUE(sink.Errors.empty());  // a hang-up the program meant

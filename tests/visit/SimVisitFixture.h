@@ -17,12 +17,12 @@
 #include "app/automation/ApplicationState.h"
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
-#include "logger/link/SerialLoggerPort.h"
 #include "logger/visit/SiteVisitController.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
+#include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/DateTimeUtils.h"
@@ -100,7 +100,7 @@ inline std::string DataHex(const std::string& raw) {
 class TVisitFixture {
 public:
     TVisitFixture(TSimulator& sim, bool gen2, const std::string& name)
-        : Port(std::make_unique<TSerialLoggerPort>(sim.PtyPath(), 9600)) {
+        : Link(sim, slPty, gen2 ? lgGen2 : lgGen1) {
         Root = fs::temp_directory_path() / ("orvane-visit-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(Root);
         ProjectFolder = Root / "Project";
@@ -117,20 +117,13 @@ public:
         Project.Options.DefaultGVFormatFile = (samples / "defaultGV.sff").string();
         Project.Options.DefaultGZFormatFile = (samples / "defaultGZ.sff").string();
         Project.Options.SavePDFFile = false;
-        Logger.SetPort(Port.get());
-        Logger.Initialize();
-        Logger.Generation = gen2 ? lgGen2 : lgGen1;
         Logger.GlobalCOMTimeOut = 1;
         Format = std::make_unique<TOrmSensorFormat>();
         State.CurrentProject = &Project;
         State.CurrentSiteDownload = &Site;
     }
     // After the simulator was resumed on a new terminal.
-    void Reconnect(TSimulator& sim) {
-        Port->Close();
-        Port = std::make_unique<TSerialLoggerPort>(sim.PtyPath(), 9600);
-        Logger.SetPort(Port.get());
-    }
+    void Reconnect(TSimulator& sim) { Link.Reconnect(sim); }
     ~TVisitFixture() {
         Port->Close();
         fs::remove_all(Root);
@@ -151,6 +144,9 @@ public:
         return out;
     }
 
+    TSimLink Link;  // the logger on the simulator's terminal
+    TLoggerHWInterface& Logger = Link.Logger;
+    std::unique_ptr<TLoggerPort>& Port = Link.Port;
     fs::path Root, ProjectFolder;
     TProjectEnvironment Env;
     TVestrelProject Project;
@@ -160,6 +156,4 @@ public:
     TUnits Units;
     TAnsweringPrompt Prompt;
     TCountingMessages Messages;
-    std::unique_ptr<TSerialLoggerPort> Port;
-    TLoggerHWInterface Logger;
 };

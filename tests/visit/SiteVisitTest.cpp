@@ -367,7 +367,7 @@ TEST_F(SiteVisit, AllSectorsPartialTransfer) {
     TSimulator sim(sc);
     TVisitFixture f(sim, true, "allsectors");
     auto c = f.Controller();
-    c->AllSectorsPartialMemorytTansfer(0);
+    c->AllSectorsPartialMemoryTransfer(0);
     EXPECT_TRUE(fs::exists(f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Sector_1_Mar_10_2024.lsf"));
     EXPECT_TRUE(fs::exists(f.ProjectFolder / "SITE" / "Site_007_BRIDGE_Sector_2_Mar_10_2024.lsf"));
     TSiteDownload first;

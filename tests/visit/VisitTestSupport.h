@@ -6,9 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <pty.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -23,6 +21,7 @@
 #include "app/automation/MessageSink.h"
 #include "app/automation/PromptInterface.h"
 #include "logger/visit/LoggerConnection.h"
+#include "support/PtyPeer.h"
 #include "support/QtApplication.h"
 
 
@@ -62,40 +61,14 @@ struct TRecordingView : TConnectionView {
     void OpenModemOptions() override { ++ModemOptionsOpened; }
 };
 
-// A pseudo-terminal whose far end sends "*" every 50 ms when `prompting`.
-class TPromptingPty {
+// A pseudo-terminal whose far end answers nothing and sends "*" every 50 ms when
+// `prompting`.
+class TPromptingPty : public TPtyPeer {
 public:
-    explicit TPromptingPty(bool prompting) {
-        char name[256] = {};
-        if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) return;
-        termios raw{};
-        tcgetattr(FSlave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(FSlave, TCSANOW, &raw);
-        FName = name;
-        if (prompting)
-            FThread = std::thread([this] {
-                while (!FStop) {
-                    const char star = '*';
-                    if (::write(FMaster, &star, 1) < 0) break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            });
-    }
-    ~TPromptingPty() {
-        FStop = true;
-        if (FThread.joinable()) FThread.join();
-        if (FMaster >= 0) ::close(FMaster);
-        if (FSlave >= 0) ::close(FSlave);
-    }
-    const std::string& Name() const { return FName; }
-
-private:
-    int FMaster = -1;
-    int FSlave = -1;
-    std::string FName;
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
+    explicit TPromptingPty(bool prompting)
+        : TPtyPeer([](TBytes& pending) { pending.clear(); return TBytes{}; },
+                   prompting ? TBytes{'*'} : TBytes{}, std::chrono::milliseconds(50)) {}
+    const std::string& Name() const { return SlaveName(); }
 };
 
 // A TCP listener on 127.0.0.1 that accepts one connection and can close it.

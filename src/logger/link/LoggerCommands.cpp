@@ -10,7 +10,7 @@ const char* CommResultName(int result) {
         case crCancelled: return "crCancelled";
         case crPortAlreadyOpen: return "crPortAlreadyOpen";
         case crDataMisMatch: return "crDataMisMatch";
-        case crMemoreyReset: return "crMemoreyReset";
+        case crMemoryReset: return "crMemoryReset";
         case crBadLoggerGeneration: return "crBadLoggerGeneration";
         case crIncompleteDownload: return "crIncompleteDownload";
         default: return "";

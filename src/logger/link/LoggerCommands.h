@@ -12,7 +12,7 @@ constexpr int crXORFailed = 4;
 constexpr int crCancelled = 5;
 constexpr int crPortAlreadyOpen = 7;
 constexpr int crDataMisMatch = 8;
-constexpr int crMemoreyReset = 9;
+constexpr int crMemoryReset = 9;
 constexpr int crBadLoggerGeneration = 10;
 constexpr int crIncompleteDownload = 11;
 

@@ -72,7 +72,7 @@ constexpr int StartOfRecordingChecks = 10;
 
 // Packet transport constants.
 constexpr double DefaultPacketLatency = 3.0;  // seconds, used until a latency is known
-constexpr int MaxPackeLatencySamples = 10;
+constexpr int MaxPacketLatencySamples = 10;
 
 class TLoggerHWInterface {
 public:
@@ -255,7 +255,7 @@ public:
     int DownloadLogger(TRawFileStrings& RawFileStrings, const TLoggerHeader& LoggerHeader);
     // Appends what the logger recorded since PreviousRawFileStringList was
     // downloaded. crDataMisMatch when the memory no longer holds the previous
-    // last bytes, crMemoreyReset when the memory is smaller than before; the
+    // last bytes, crMemoryReset when the memory is smaller than before; the
     // caller then downloads from the start. RawFileStrings is replaced.
     int BackloadLogger(TRawFileStrings& RawFileStrings,
                        const TRawFileStrings& PreviousRawFileStringList,
@@ -292,10 +292,10 @@ public:
                            int StopPosition);
     // The user's retry question and the final report of a failed conversation
     // (window dialogs, scanner log, or nothing). Unset: no retry, no report.
-    std::function<bool(const std::string& FirstSentance)> OnShouldRetryOnComError;
+    std::function<bool(const std::string& FirstSentence)> OnShouldRetryOnComError;
     // Bytes read by the last DownloadKV4RAWFile (the data lines hold this many).
     int LastDownloadSize() const { return FLastDownloadSize; }
-    std::function<void(const std::string& FirstSentance)> OnDisplayComError;
+    std::function<void(const std::string& FirstSentence)> OnDisplayComError;
 
     // ---- event hooks (called only when set, on the worker thread) -------------------
     // ReadMemory: OnMemDownloadStart(total bytes) first, OnMemDownloadProgress(total,
@@ -411,7 +411,7 @@ private:
     // Packet state.
     int FPacketID = -1;
     double FPacketIDStartTimes[256];
-    double FLastPacketLatencies[MaxPackeLatencySamples + 1];
+    double FLastPacketLatencies[MaxPacketLatencySamples + 1];
     int FCurrentLatencySample = 1;
 
     bool FReadingNotepad = false;

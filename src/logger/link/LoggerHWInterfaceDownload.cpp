@@ -298,7 +298,7 @@ int TLoggerHWInterface::BackloadLogger(TRawFileStrings& RawFileStrings,
         // A memory smaller than before was restarted.
         if ((before.Wrapped() && !now.Wrapped()) ||
             (!before.Wrapped() && !now.Wrapped() && now.End < before.End))
-            return crMemoreyReset;
+            return crMemoryReset;
 
         const int lineBytes = int(lastBytes.size() / 2);
         int restart = before.End - lineBytes;

@@ -115,7 +115,7 @@ void TLoggerHWInterface::ClearPacketData() {
 double TLoggerHWInterface::AveragePacketLatency() const {
     double sum = 0;
     int count = 0;
-    for (int i = 1; i <= MaxPackeLatencySamples; ++i) {
+    for (int i = 1; i <= MaxPacketLatencySamples; ++i) {
         if (FLastPacketLatencies[i] > 0) {
             sum += FLastPacketLatencies[i];
             ++count;
@@ -127,7 +127,7 @@ double TLoggerHWInterface::AveragePacketLatency() const {
 double TLoggerHWInterface::MaxPacketLatencyDeviation() const {
     double lowest = 0, highest = 0;
     bool any = false;
-    for (int i = 1; i <= MaxPackeLatencySamples; ++i) {
+    for (int i = 1; i <= MaxPacketLatencySamples; ++i) {
         const double l = FLastPacketLatencies[i];
         if (l <= 0) continue;
         if (!any || l < lowest) lowest = l;
@@ -183,7 +183,7 @@ int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInpu
             if (returnedID > 0 && FPacketIDStartTimes[returnedID] >= 0) {
                 const double latency = SecondsNow() - FPacketIDStartTimes[returnedID];
                 FLastPacketLatencies[FCurrentLatencySample] = latency;
-                FCurrentLatencySample = FCurrentLatencySample % MaxPackeLatencySamples + 1;
+                FCurrentLatencySample = FCurrentLatencySample % MaxPacketLatencySamples + 1;
                 if (LogDiagnostics)
                     DiagnosticsString +=
                         PadLeft(std::to_string(returnedID), 3) +

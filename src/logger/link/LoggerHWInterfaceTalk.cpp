@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "logger/link/LoggerHWInterface.h"
+#include "logger/records/XorParity.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ int TLoggerHWInterface::BytePeriod() const { return FInterCharacterDelay + ByteT
 void TLoggerHWInterface::SetBytePeriod(int ms) { FInterCharacterDelay = ms - ByteTimeMs(FPort); }
 
 uint8_t TLoggerHWInterface::GenerateXORParityCheck(const TBytes& stream) {
-    uint8_t parity = 0;
-    for (uint8_t b : stream) parity ^= b;
-    return parity;
+    return CalcXORParity(stream.data(), stream.size());
 }
 
 bool TLoggerHWInterface::DataXORCheck(const TBytes& stream) {
@@ -95,8 +94,7 @@ bool TLoggerHWInterface::DataXORCheck(const TBytes& stream, std::string& DataChe
         CalculatedParity = "00";
         return false;
     }
-    uint8_t parity = 0;
-    for (size_t i = 0; i + 1 < stream.size(); ++i) parity ^= stream[i];
+    const uint8_t parity = CalcXORParity(stream.data(), stream.size() - 1);
     DataChecked = BinToHex(stream.data(), stream.size() - 1);
     ReceivedParity = BinToHex(&stream.back(), 1);
     CalculatedParity = BinToHex(&parity, 1);

@@ -15,10 +15,3 @@ inline uint8_t SetBit(int bitPos, uint8_t data) {
     if (bitPos < 0 || bitPos > 7) return 0;
     return uint8_t(data | (1u << bitPos));
 }
-
-// The parity byte of a frame: the XOR of all its preceding bytes, starting from 0.
-inline uint8_t CalcXORParity(const uint8_t* data, size_t size) {
-    uint8_t parity = 0;
-    for (size_t i = 0; i < size; ++i) parity ^= data[i];
-    return parity;
-}

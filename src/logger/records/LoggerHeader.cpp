@@ -5,6 +5,7 @@
 
 #include "logger/records/CodecHelpers.h"
 #include "logger/records/SecondaryHeader.h"
+#include "logger/records/XorParity.h"
 
 using namespace records_detail;
 
@@ -72,8 +73,8 @@ void OrmDecodeLoggerHeader(const TLoggerHeader& b, TDecodedLoggerHeader& d) {
     d.IsKB16 = type == 0 || type == 3;
     d.IsGVLogger = type == 1;
     d.IsGZLogger = type == 2;
-    d.IsUnknownLogger = type == 1 || type == 2;
-    const bool gen2 = d.IsGVLogger || d.IsGZLogger;
+    d.IsGen2Logger = type == 1 || type == 2;
+    const bool gen2 = d.IsGen2Logger;
 
     d.ExceptionChannels.Fill(false);
     FlagsOf(b[22], d.ExceptionChannels, 1);
@@ -107,7 +108,7 @@ void OrmDecodeLoggerHeader(const TLoggerHeader& b, TDecodedLoggerHeader& d) {
     d.ParallelModeNormal = TestBit(0, b[29]);
     d.ParallelMode50MSec = TestBit(1, b[29]);
     d.ParallelModeOverflowEnable = TestBit(2, b[29]);
-    d.ParallelModeCompliment = TestBit(3, b[29]);
+    d.ParallelModeComplement = TestBit(3, b[29]);
     d.AccumOverflow = TestBit(4, b[29]);
     d.AUXOn = TestBit(6, b[29]);
     d.ParallelMUX = TestBit(7, b[29]);
@@ -237,7 +238,7 @@ void EncodeLoggerHeader(const TDecodedLoggerHeader& d, TLoggerHeader& b) {
     if (d.ParallelModeNormal) b[29] |= 0x01;
     if (d.ParallelMode50MSec) b[29] |= 0x02;
     if (d.ParallelModeOverflowEnable) b[29] |= 0x04;
-    if (d.ParallelModeCompliment) b[29] |= 0x08;
+    if (d.ParallelModeComplement) b[29] |= 0x08;
     if (d.AccumOverflow) b[29] |= 0x10;
     if (d.AUXOn) b[29] |= 0x40;
     if (d.ParallelMUX) b[29] |= 0x80;
@@ -306,7 +307,7 @@ void EncodeLoggerHeader(const TDecodedLoggerHeader& d, TLoggerHeader& b) {
             secondary.AnalogMaximum[n] = d.AnalogMaximum[n];
             secondary.AverageAnalog[n] = uint32_t(d.AverageAnalog[n]);
         }
-        secondary.InterationCounter = d.InterationCounter;
+        secondary.IterationCounter = d.IterationCounter;
         secondary.ROMVersion = d.ROMVersion;
         secondary.StatusByte = d.StatusByte;
         secondary.StartYear = d.StartYear;

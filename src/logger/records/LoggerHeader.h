@@ -81,7 +81,7 @@ struct TDecodedLoggerHeader {
     bool IsKB16 = false;
     bool IsGVLogger = false;
     bool IsGZLogger = false;
-    bool IsUnknownLogger = false;  // also set for GV and GZ
+    bool IsGen2Logger = false;  // a second-generation logger: GV or GZ board
     TRangeArray<bool, 1, 25> ExceptionChannels;
     TRangeArray<bool, 1, 8> ExceptionParallels;
     bool StrobeException = false;
@@ -96,7 +96,7 @@ struct TDecodedLoggerHeader {
     bool ParallelModeNormal = false;
     bool ParallelMode50MSec = false;
     bool ParallelModeOverflowEnable = false;
-    bool ParallelModeCompliment = false;
+    bool ParallelModeComplement = false;
     bool ParallelMUX = false;
     bool AUXOn = false;
     bool AccumOverflow = false;
@@ -121,7 +121,7 @@ struct TDecodedLoggerHeader {
     TRangeArray<TKB16VoltageReading, 1, 25> AnalogMinimum;
     TRangeArray<TKB16VoltageReading, 1, 25> AnalogMaximum;
     TRangeArray<int32_t, 1, 25> AverageAnalog;
-    uint8_t InterationCounter = 0;
+    uint8_t IterationCounter = 0;
     uint8_t ROMVersion = 0;
     uint8_t StatusByte = 0;
     uint8_t StartYear = 0;
@@ -141,7 +141,7 @@ struct TDecodedLoggerHeader {
 // Fills the fields the header carries; leaves PowerSwitcherDisabled,
 // VoltageBoosterDisabled, VersionString, ExceptionParallels, StrobeException,
 // CountUntilStartMin..CountBetweenAvg, AnalogMinimum, AnalogMaximum,
-// AverageAnalog, InterationCounter, ROMVersion, StatusByte and StartYear as they
+// AverageAnalog, IterationCounter, ROMVersion, StatusByte and StartYear as they
 // were (start from a fresh record). Needs no connection.
 void OrmDecodeLoggerHeader(const TLoggerHeader& headerAsBytes,
                            TDecodedLoggerHeader& decodedHeader);
@@ -151,7 +151,7 @@ TDecodedLoggerHeader DecodedLoggerHeader(const TLoggerHeader& headerAsBytes);
 // Builds the 160 bytes a logger of this type would report (see the top of this
 // file for what does not come back). Bytes no field maps to are zero; on a KB16
 // the secondary-header fields (AnalogMinimum[1..8], AnalogMaximum[1..8],
-// AverageAnalog[1..8], InterationCounter, ROMVersion, StatusByte, StartYear) fill
+// AverageAnalog[1..8], IterationCounter, ROMVersion, StatusByte, StartYear) fill
 // bytes 92-159. PowerSwitcherDisabled and VoltageBoosterDisabled go to bits 2
 // and 3 of byte 17, where the configuration write puts them.
 void EncodeLoggerHeader(const TDecodedLoggerHeader& decodedHeader, TLoggerHeader& headerAsBytes);

@@ -82,7 +82,7 @@ void DecodePrimaryHeader(const TKB16PrimaryHeader& e, TKB16DecodedPrimaryHeader&
     d.ParallelModeNormal = TestBit(0, e.ParallelMode);
     d.ParallelMode50MSec = TestBit(1, e.ParallelMode);
     d.ParallelModeOverflowEnable = TestBit(2, e.ParallelMode);
-    d.ParallelModeCompliment = TestBit(3, e.ParallelMode);
+    d.ParallelModeComplement = TestBit(3, e.ParallelMode);
     d.AccumOverflow = TestBit(4, e.ParallelMode);
     d.AUXOn = TestBit(6, e.ParallelMode);
     d.ParallelMUX = TestBit(7, e.ParallelMode);
@@ -164,7 +164,7 @@ void EncodePrimaryHeader(const TKB16DecodedPrimaryHeader& d, TKB16PrimaryHeader&
     if (d.ParallelModeNormal) p |= 0x01;
     if (d.ParallelMode50MSec) p |= 0x02;
     if (d.ParallelModeOverflowEnable) p |= 0x04;
-    if (d.ParallelModeCompliment) p |= 0x08;
+    if (d.ParallelModeComplement) p |= 0x08;
     if (d.AccumOverflow) p |= 0x10;
     if (d.AUXOn) p |= 0x40;
     if (d.ParallelMUX) p |= 0x80;

@@ -120,7 +120,7 @@ struct TKB16DecodedPrimaryHeader {
     bool ParallelModeNormal = false;
     bool ParallelMode50MSec = false;
     bool ParallelModeOverflowEnable = false;
-    bool ParallelModeCompliment = false;
+    bool ParallelModeComplement = false;
     bool ParallelMUX = false;
     bool AUXOn = false;
     bool AccumOverflow = false;

@@ -24,7 +24,7 @@ void DecodeSecondaryHeader(const uint8_t* d, TKB16SecondaryHeader& h) {
         h.AverageAnalog[n] = uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 |
                              uint32_t(a[2]) << 8 | uint32_t(a[3]);
     }
-    h.InterationCounter = d[76];
+    h.IterationCounter = d[76];
     h.ROMVersion = d[77];
     h.StatusByte = d[78];
     h.StartYear = d[79];
@@ -49,7 +49,7 @@ void EncodeSecondaryHeader(const TKB16SecondaryHeader& h, uint8_t* d) {
         a[2] = uint8_t(v >> 8);
         a[3] = uint8_t(v);
     }
-    d[76] = h.InterationCounter;
+    d[76] = h.IterationCounter;
     d[77] = h.ROMVersion;
     d[78] = h.StatusByte;
     d[79] = h.StartYear;

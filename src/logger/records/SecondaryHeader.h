@@ -6,7 +6,7 @@
 //   92-107   AnalogMinimum[1..8], two bytes each
 //   108-123  AnalogMaximum[1..8], two bytes each
 //   124-155  AverageAnalog[1..8], four bytes each
-//   156-159  InterationCounter, ROMVersion, StatusByte, StartYear
+//   156-159  IterationCounter, ROMVersion, StatusByte, StartYear
 //
 // DecodeSecondaryHeader and EncodeSecondaryHeader are exact inverses.
 
@@ -26,7 +26,7 @@ struct TKB16SecondaryHeader {
     TRangeArray<TKB16VoltageReading, 1, 8> AnalogMinimum;
     TRangeArray<TKB16VoltageReading, 1, 8> AnalogMaximum;
     TRangeArray<uint32_t, 1, 8> AverageAnalog;
-    uint8_t InterationCounter = 0;
+    uint8_t IterationCounter = 0;
     uint8_t ROMVersion = 0;
     uint8_t StatusByte = 0;
     uint8_t StartYear = 0;

@@ -13,8 +13,8 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-std::string CheckList(const std::string& FirstSentance, const char* firstCheck, const char* question) {
-    return FirstSentance + CRLF + "  Please check that:" + CRLF + firstCheck + CRLF +
+std::string CheckList(const std::string& FirstSentence, const char* firstCheck, const char* question) {
+    return FirstSentence + CRLF + "  Please check that:" + CRLF + firstCheck + CRLF +
            "    - Your communcation options are correct" + CRLF + question;
 }
 
@@ -94,14 +94,14 @@ int TComErrorDialogs::FindNewComPortDeepSearch() {
 
 // ---- the dialogs ---------------------------------------------------------------------------------
 
-bool TComErrorDialogs::OfferFoundPort(const std::string& FirstSentance, bool final) {
+bool TComErrorDialogs::OfferFoundPort(const std::string& FirstSentence, bool final) {
     const int found = FindNewComPort();
     TConnectionView& view = FConnection.View();
     if (found == psCancelled) return false;
     if (found <= 0) {
         TQuestion question;
         question.Kind = qkYesNo;
-        question.Text = CheckList(FirstSentance, "    -Your datalogger is plugged in",
+        question.Text = CheckList(FirstSentence, "    -Your datalogger is plugged in",
                                   "  Would you like to review your project options now?");
         if (FPrompt.AskYesNo(question)) view.OpenCommunicationOptions();
         return false;
@@ -120,14 +120,14 @@ bool TComErrorDialogs::OfferFoundPort(const std::string& FirstSentance, bool fin
     return true;
 }
 
-bool TComErrorDialogs::ShouldRetryOnComError(const std::string& FirstSentance) {
+bool TComErrorDialogs::ShouldRetryOnComError(const std::string& FirstSentence) {
     if (FConnection.Options().SuppressAllMessages) return false;
     TApplicationState& state = FConnection.State();
     if (state.RunningAsScanner()) {
         if (OnScannerError) {
-            OnScannerError(FirstSentance);
+            OnScannerError(FirstSentence);
         } else {
-            FConnection.Messages().DisplayWarning(FirstSentance);
+            FConnection.Messages().DisplayWarning(FirstSentence);
             state.EmptyScannerQueue();
         }
         return false;
@@ -135,7 +135,7 @@ bool TComErrorDialogs::ShouldRetryOnComError(const std::string& FirstSentance) {
     if (FConnection.RemoteLinkUp()) {
         TQuestion question;
         question.Kind = qkYesNo;
-        question.Text = CheckList(FirstSentance, "    -Your datalogger is still connected",
+        question.Text = CheckList(FirstSentence, "    -Your datalogger is still connected",
                                   "  Would you like to disconect and review your project options now?");
         if (FPrompt.AskYesNo(question)) {
             FConnection.HangUp();
@@ -143,14 +143,14 @@ bool TComErrorDialogs::ShouldRetryOnComError(const std::string& FirstSentance) {
         }
         return false;
     }
-    return OfferFoundPort(FirstSentance, false);
+    return OfferFoundPort(FirstSentence, false);
 }
 
-void TComErrorDialogs::DisplayComError(const std::string& FirstSentance) {
+void TComErrorDialogs::DisplayComError(const std::string& FirstSentence) {
     if (FConnection.Options().SuppressAllMessages) return;
     TApplicationState& state = FConnection.State();
     if (state.RunningAsScanner()) {
-        FConnection.Messages().DisplayComError(FirstSentance);
+        FConnection.Messages().DisplayComError(FirstSentence);
         if (OnTerminate) OnTerminate();
         return;
     }
@@ -158,7 +158,7 @@ void TComErrorDialogs::DisplayComError(const std::string& FirstSentance) {
     if (FConnection.RemoteLinkUp()) {
         TQuestion question;
         question.Kind = qkYesNo;
-        question.Text = FirstSentance + "  Please ensure that your modem " +
+        question.Text = FirstSentence + "  Please ensure that your modem " +
                         " and communication options for this project are set correctly." +
                         "  Would you like to hang up and review your project options now?";
         if (FPrompt.AskYesNo(question)) {
@@ -167,5 +167,5 @@ void TComErrorDialogs::DisplayComError(const std::string& FirstSentance) {
         }
         return;
     }
-    OfferFoundPort(FirstSentance, true);
+    OfferFoundPort(FirstSentence, true);
 }

@@ -2,9 +2,9 @@
 // The two dialogs through which every logger operation reports a failed
 // conversation, and the search for the logger on other serial ports.
 //
-// ShouldRetryOnComError(FirstSentance): asks whether to try again (true only when
+// ShouldRetryOnComError(FirstSentence): asks whether to try again (true only when
 // the logger was found on another port and the user switched to it).
-// DisplayComError(FirstSentance): the final report; nothing is retried.
+// DisplayComError(FirstSentence): the final report; nothing is retried.
 //
 // Silent with the project option SuppressAllMessages; in scanner mode the error
 // goes to the scanner's error handling instead of a question.
@@ -21,8 +21,8 @@ class TComErrorDialogs {
 public:
     TComErrorDialogs(TLoggerConnection& connection, TPromptInterface& prompt);
 
-    bool ShouldRetryOnComError(const std::string& FirstSentance);
-    void DisplayComError(const std::string& FirstSentance);
+    bool ShouldRetryOnComError(const std::string& FirstSentence);
+    void DisplayComError(const std::string& FirstSentence);
 
     // Searches the present ports (time-out: the direct settings' TimeOut in
     // seconds); > 0 found (FoundPortName() tells where), -1 timed out, -2
@@ -50,7 +50,7 @@ private:
     int Search(const std::vector<std::string>& ports);
     // Common part of both dialogs for a direct link; true when the user chose
     // to switch to a port where the logger answered.
-    bool OfferFoundPort(const std::string& FirstSentance, bool final);
+    bool OfferFoundPort(const std::string& FirstSentence, bool final);
 
     TLoggerConnection& FConnection;
     TPromptInterface& FPrompt;

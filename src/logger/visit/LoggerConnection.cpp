@@ -96,8 +96,8 @@ TLoggerConnection::~TLoggerConnection() {
         FLogger.SetPort(nullptr);
 }
 
-const TAllCommunicationSetttings& TLoggerConnection::ComSettings() const {
-    static const TAllCommunicationSetttings defaults;
+const TAllCommunicationSettings& TLoggerConnection::ComSettings() const {
+    static const TAllCommunicationSettings defaults;
     return FState.CurrentProject ? FState.CurrentProject->ComSettings : defaults;
 }
 
@@ -214,7 +214,7 @@ bool TLoggerConnection::Connect() {
     FSelectedGeneration = choice.Generation;
     FView->SetGenerationSelector(choice.Generation);
     FLogger.Generation = choice.Generation;
-    const TAllCommunicationSetttings& cs = ComSettings();
+    const TAllCommunicationSettings& cs = ComSettings();
     const bool g1 = choice.Generation == lgGen1;
     switch (choice.Kind) {
         case atDirect:
@@ -348,7 +348,7 @@ bool TLoggerConnection::ConnectPacketWithSettingsAndPort(const std::string& Site
 bool TLoggerConnection::ConnectSocket(const std::string& SiteName, const std::string& SiteNumber) {
     const bool g2 = LoggerGeneration(Trim(SiteNumber)) == lgGen2;
     FLogger.Generation = g2 ? lgGen2 : lgGen1;
-    const TAllCommunicationSetttings& cs = ComSettings();
+    const TAllCommunicationSettings& cs = ComSettings();
     if (AddressType(Trim(SiteNumber), Options().UsePacketsOverTCPIP) == atPacket)
         return ConnectPacketWithSettingsAndPort(SiteName, SiteNumber, g2 ? cs.Gen2Packet : cs.Packet);
     return ConnectSocketWithSettingsAndPort(SiteName, SiteNumber, g2 ? cs.Gen2Socket : cs.Socket);
@@ -451,7 +451,7 @@ bool TLoggerConnection::HangUp() {
         FLogger.Initialize();
         FView->ShowWaitingForModem(false);
     } else if ((FLinkKind == lkSocket || FLinkKind == lkPacket) && FTcpPort) {
-        const TAllCommunicationSetttings& cs = ComSettings();
+        const TAllCommunicationSettings& cs = ComSettings();
         const int delay = FLogger.UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
         // An operation cancelled before the hang-up still hangs up, at once; a
         // cancel during the closing delay keeps the link.

@@ -182,7 +182,7 @@ public:
     TApplicationState& State() { return FState; }
     TMessageSink& Messages() { return FMessages; }
     TConnectionView& View() { return *FView; }
-    const TAllCommunicationSetttings& ComSettings() const;
+    const TAllCommunicationSettings& ComSettings() const;
     const TProjectOptions& Options() const;
 
 private:

@@ -445,7 +445,7 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
         int r;
         if (previousRaw && k == 1) {
             r = logger.BackloadLogger(sectorRaw, *previousRaw, sectorHeader);
-            if (r == crDataMisMatch || r == crMemoreyReset) {
+            if (r == crDataMisMatch || r == crMemoryReset) {
                 LogError(r == crDataMisMatch ? BackloadMismatchText : BackloadRestartedText);
                 fallBack = true;
                 return r;
@@ -726,7 +726,7 @@ bool TSiteVisitController::DownloadSpeedButtonClick() {
     return finish();
 }
 
-void TSiteVisitController::AllSectorsPartialMemorytTansfer(int maxSectors) {
+void TSiteVisitController::AllSectorsPartialMemoryTransfer(int maxSectors) {
     TLoggerHWInterface& logger = FCtx.Logger;
     TApplicationState& state = FCtx.State;
     auto& progress = logger.CommunicationProgress();

@@ -132,7 +132,7 @@ public:
     bool DownloadSpeedButtonClick();
     // One site download per memory sector 1 ... maxSectors (0: the logger's
     // TotalSectors).
-    void AllSectorsPartialMemorytTansfer(int maxSectors);
+    void AllSectorsPartialMemoryTransfer(int maxSectors);
 
     // Steps of the visit, usable on their own.
     // The automatic sensor format of a logger with this header; false when no

@@ -94,7 +94,7 @@ struct TDefaultLoggerGeneration {
     bool operator==(const TDefaultLoggerGeneration&) const = default;
 };
 
-struct TAllCommunicationSetttings {
+struct TAllCommunicationSettings {
     TDirectCommunicationSettings Direct{1};
     TModemCommunicationSettings Modem{1};
     TSocketCommunicationSettings Socket{1};
@@ -104,7 +104,7 @@ struct TAllCommunicationSetttings {
     TSocketCommunicationSettings Gen2Socket{2};
     TPacketCommunicationSettings Gen2Packet{2};
     TDefaultLoggerGeneration DefaultLoggerGeneration;
-    bool operator==(const TAllCommunicationSetttings&) const = default;
+    bool operator==(const TAllCommunicationSettings&) const = default;
 };
 
 // Values a use-default-timeouts switch imposes when the settings file is read

@@ -232,7 +232,7 @@ void ReadOptions(const TIniFile& ini, const TConfigFolders& folders, TProjectOpt
     o.SkipFirstLineIfMultiplexed = r.Bool("Do not process first reading", false);
     o.SkipFirstLineIfMultiplexed = r.Bool("Do Not Process First Reading If MUX", true);
     o.CreateCSVFileForExcel = r.Bool("Duplicate CSV", true);
-    o.EnableLogginng = r.Bool("Enable Logging", false);
+    o.EnableLogging = r.Bool("Enable Logging", false);
     o.TotalStrobeDaily = r.Bool("Total Strobe Daily", false);
     o.UsePacketsOverTCPIP = r.Bool("Use Packets Over TCP/IP", true);
     o.SuppressAllMessages = r.Bool("Suppress All Messages", false);
@@ -300,7 +300,7 @@ void WriteOptions(TIniFile& ini, const TProjectOptions& o) {
     w.Str("Default GV Format File", o.DefaultGVFormatFile);
     w.Bool("Do Not Process First Reading If MUX", o.SkipFirstLineIfMultiplexed);
     w.Bool("Duplicate CSV", o.CreateCSVFileForExcel);
-    w.Bool("Enable Logging", o.EnableLogginng);
+    w.Bool("Enable Logging", o.EnableLogging);
     w.Bool("Total Strobe Daily", o.TotalStrobeDaily);
     w.Bool("Use Packets Over TCP/IP", o.UsePacketsOverTCPIP);
     w.Bool("Suppress All Messages", o.SuppressAllMessages);
@@ -349,7 +349,7 @@ void ReadAudio(const TIniFile& ini, const TConfigFolders& folders, TAudioOptions
     const TReader r{ini, SectionAudio};
     a.Enabled = r.Bool("Audio Feedback", true);
     a.MonitorPulseWavFile = r.Str("Monitor Pulse Sound File", d.MonitorPulseWavFile);
-    a.DownloadSucessFullWavFile = r.Str("Download Sound File", d.DownloadSucessFullWavFile);
+    a.DownloadSuccessfulWavFile = r.Str("Download Sound File", d.DownloadSuccessfulWavFile);
     a.CommunicationsErrorWaveFile = r.Str("Com Error Sound File", d.CommunicationsErrorWaveFile);
     a.RawProcessingCompleteWavFile =
         r.Str("RAW Processed Sound File", d.RawProcessingCompleteWavFile);
@@ -357,19 +357,19 @@ void ReadAudio(const TIniFile& ini, const TConfigFolders& folders, TAudioOptions
     // program's own sounds (by file name, case-sensitive).
     const bool looksDefault =
         a.MonitorPulseWavFile.find("Click.wav") != std::string::npos &&
-        a.DownloadSucessFullWavFile.find("Boing.wav") != std::string::npos &&
+        a.DownloadSuccessfulWavFile.find("Boing.wav") != std::string::npos &&
         a.CommunicationsErrorWaveFile.find("Laser.wav") != std::string::npos &&
         a.RawProcessingCompleteWavFile.find("Boing.wav") != std::string::npos;
     a.UseDefaultSounds = r.Bool("Use Default Sounds", looksDefault);
     if (a.UseDefaultSounds) {
         a.MonitorPulseWavFile = d.MonitorPulseWavFile;
-        a.DownloadSucessFullWavFile = d.DownloadSucessFullWavFile;
+        a.DownloadSuccessfulWavFile = d.DownloadSuccessfulWavFile;
         a.CommunicationsErrorWaveFile = d.CommunicationsErrorWaveFile;
         a.RawProcessingCompleteWavFile = d.RawProcessingCompleteWavFile;
     }
     if (!FileExists(a.MonitorPulseWavFile)) a.MonitorPulseWavFile = d.MonitorPulseWavFile;
-    if (!FileExists(a.DownloadSucessFullWavFile))
-        a.DownloadSucessFullWavFile = d.DownloadSucessFullWavFile;
+    if (!FileExists(a.DownloadSuccessfulWavFile))
+        a.DownloadSuccessfulWavFile = d.DownloadSuccessfulWavFile;
     if (!FileExists(a.CommunicationsErrorWaveFile))
         a.CommunicationsErrorWaveFile = d.CommunicationsErrorWaveFile;
     if (!FileExists(a.RawProcessingCompleteWavFile))
@@ -380,7 +380,7 @@ void WriteAudio(TIniFile& ini, const TAudioOptions& a) {
     const TWriter w{ini, SectionAudio};
     w.Bool("Audio Feedback", a.Enabled);
     w.Str("Monitor Pulse Sound File", a.MonitorPulseWavFile);
-    w.Str("Download Sound File", a.DownloadSucessFullWavFile);
+    w.Str("Download Sound File", a.DownloadSuccessfulWavFile);
     w.Str("Com Error Sound File", a.CommunicationsErrorWaveFile);
     w.Str("RAW Processed Sound File", a.RawProcessingCompleteWavFile);
     w.Bool("Use Default Sounds", a.UseDefaultSounds);
@@ -389,7 +389,7 @@ void WriteAudio(TIniFile& ini, const TAudioOptions& a) {
 }  // namespace
 
 void OpenConfigFromIni(const TIniFile& ini, const TConfigFolders& folders,
-                       TAllCommunicationSetttings& com, TProjectOptions& options,
+                       TAllCommunicationSettings& com, TProjectOptions& options,
                        TAudioOptions& audio) {
     const TReader g{ini, SectionDefaultLoggerGeneration};
     com.DefaultLoggerGeneration.Direct = g.Int("Direct", 1);
@@ -411,13 +411,13 @@ void OpenConfigFromIni(const TIniFile& ini, const TConfigFolders& folders,
 }
 
 void OpenConfigFromIni(const std::string& fileName, const TConfigFolders& folders,
-                       TAllCommunicationSetttings& com, TProjectOptions& options,
+                       TAllCommunicationSettings& com, TProjectOptions& options,
                        TAudioOptions& audio) {
     const TIniFile ini(fileName);
     OpenConfigFromIni(ini, folders, com, options, audio);
 }
 
-void SaveConfigAsIni(TIniFile& ini, const TAllCommunicationSetttings& com,
+void SaveConfigAsIni(TIniFile& ini, const TAllCommunicationSettings& com,
                      const TProjectOptions& options, const TAudioOptions& audio) {
     const TWriter g{ini, SectionDefaultLoggerGeneration};
     g.Int("Direct", com.DefaultLoggerGeneration.Direct);
@@ -438,7 +438,7 @@ void SaveConfigAsIni(TIniFile& ini, const TAllCommunicationSetttings& com,
     WriteAudio(ini, audio);
 }
 
-void SaveConfigAsIni(const std::string& fileName, const TAllCommunicationSetttings& com,
+void SaveConfigAsIni(const std::string& fileName, const TAllCommunicationSettings& com,
                      const TProjectOptions& options, const TAudioOptions& audio) {
     TIniFile ini(fileName);
     SaveConfigAsIni(ini, com, options, audio);

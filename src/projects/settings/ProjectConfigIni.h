@@ -23,20 +23,20 @@ struct TConfigFolders {
 };
 
 void OpenConfigFromIni(const TIniFile& ini, const TConfigFolders& folders,
-                       TAllCommunicationSetttings& comSettings, TProjectOptions& options,
+                       TAllCommunicationSettings& comSettings, TProjectOptions& options,
                        TAudioOptions& audio);
 // A missing file reads as an empty one.
 void OpenConfigFromIni(const std::string& fileName, const TConfigFolders& folders,
-                       TAllCommunicationSetttings& comSettings, TProjectOptions& options,
+                       TAllCommunicationSettings& comSettings, TProjectOptions& options,
                        TAudioOptions& audio);
 
 // Writes every key, including the values the use-default switches make
 // irrelevant. Keys and sections of the file that are not ours stay as they are.
-void SaveConfigAsIni(TIniFile& ini, const TAllCommunicationSetttings& comSettings,
+void SaveConfigAsIni(TIniFile& ini, const TAllCommunicationSettings& comSettings,
                      const TProjectOptions& options, const TAudioOptions& audio);
 // Reads the existing file (when there is one), writes every key and replaces the
 // file through a temporary file. Throws std::runtime_error when it cannot write.
-void SaveConfigAsIni(const std::string& fileName, const TAllCommunicationSetttings& comSettings,
+void SaveConfigAsIni(const std::string& fileName, const TAllCommunicationSettings& comSettings,
                      const TProjectOptions& options, const TAudioOptions& audio);
 
 // Section names, for the single-key writers elsewhere in the program.

@@ -27,7 +27,7 @@ std::string DefaultRawProcessedWavFile(const fs::path& programFolder) {
 
 void SetAudioDefaults(TAudioOptions& audio, const fs::path& programFolder) {
     audio.MonitorPulseWavFile = DefaultMonitorPulseWavFile(programFolder);
-    audio.DownloadSucessFullWavFile = DefaultDownloadWavFile(programFolder);
+    audio.DownloadSuccessfulWavFile = DefaultDownloadWavFile(programFolder);
     audio.CommunicationsErrorWaveFile = DefaultComErrorWavFile(programFolder);
     audio.RawProcessingCompleteWavFile = DefaultRawProcessedWavFile(programFolder);
 }

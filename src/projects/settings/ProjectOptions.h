@@ -15,7 +15,7 @@ struct TProjectOptions {
     std::string DefaultGVFormatFile;
     bool SkipFirstLineIfMultiplexed = true;
     bool CreateCSVFileForExcel = true;
-    bool EnableLogginng = false;
+    bool EnableLogging = false;
     bool PromptForLastYear = false;
     bool TotalStrobeDaily = false;
     bool UsePacketsOverTCPIP = true;
@@ -69,7 +69,7 @@ struct TAudioOptions {
     bool Enabled = true;
     bool UseDefaultSounds = true;
     std::string MonitorPulseWavFile;
-    std::string DownloadSucessFullWavFile;
+    std::string DownloadSuccessfulWavFile;
     std::string CommunicationsErrorWaveFile;
     std::string RawProcessingCompleteWavFile;
     bool operator==(const TAudioOptions&) const = default;

@@ -32,7 +32,7 @@ void EnsureApplication() {
 }  // namespace
 
 bool ParseCliAddress(const std::string& text, int generation, int defaultGeneration,
-                     const TAllCommunicationSetttings& settings, bool usePacketsOverTcp,
+                     const TAllCommunicationSettings& settings, bool usePacketsOverTcp,
                      TCliAddress& a, std::string& error) {
     a = TCliAddress{};
     const int selector = generation == 1 || generation == 2 ? generation

@@ -59,7 +59,7 @@ struct TCliAddress {
 // 0 takes the prefix, else `defaultGeneration`. False with `error` set when the
 // text names no connection this program can make.
 bool ParseCliAddress(const std::string& text, int generation, int defaultGeneration,
-                     const TAllCommunicationSetttings& settings, bool usePacketsOverTcp,
+                     const TAllCommunicationSettings& settings, bool usePacketsOverTcp,
                      TCliAddress& address, std::string& error);
 
 class TCliLoggerSession {

@@ -16,6 +16,7 @@
 #include "projects/settings/CommunicationSettings.h"
 #include "projects/settings/ProjectConfigIni.h"
 #include "projects/settings/ProjectOptions.h"
+#include "sensors/FormatChoice.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "util/DateTimeUtils.h"
@@ -39,10 +40,14 @@ const char* const ProcessHelp =
     "  --out-dir DIR     folder for the output files (created when missing)\n"
     "  --name S          base name of the output files\n"
     "  --format FILE     sensor format: a .sff file (one with a \"[Sensor 1]\" line) or\n"
-    "                    an older .FMT file. Without it: the default format file of the\n"
-    "                    settings for this logger type (GZ, GV, multiplexed, 8-channel)\n"
-    "                    when --settings is given and that file exists, else a format\n"
-    "                    that writes volts for every channel and counts for the strobe.\n"
+    "                    an older .FMT file. Without it, when --settings is given, the\n"
+    "                    format a site visit chooses: FMT/DESCRIPTION.sff or .fmt in the\n"
+    "                    settings' folder when the logger's description names one, else\n"
+    "                    the settings' default for this logger type (GZ, GV, multiplexed\n"
+    "                    when that file exists or the recording has exception banks,\n"
+    "                    8-channel). When that file does not exist, or without\n"
+    "                    --settings: a format that writes volts for every channel and\n"
+    "                    counts for the strobe.\n"
     "  --units FILE      unit library; default Units.xml of the program folder\n"
     "                    (ORVANE_HOME, else ~/.local/share/Orvane).\n"
     "  --settings FILE   project settings file whose processing options are used\n"
@@ -105,19 +110,25 @@ TOrmSensorFormat VoltsFormat() {
     return format;
 }
 
-// The settings' default format file for the logger of the RAW text.
-std::string DefaultFormatFor(const TProjectOptions& options, const std::string& rawText) {
+// The format file a site visit would choose for the logger of the RAW text (a RAW
+// file has no notepad): one named after the logger's description in the project's
+// "FMT" folder, else the project's default for the kind of logger.
+std::string ChosenFormatFile(const TProjectOptions& options, const fs::path& projectFolder,
+                             const std::string& rawText) {
     TRawFileData raw;
     try {
         ReadRawText(rawText, raw);
     } catch (const std::exception&) {
-        return options.DefaultFormatFile;  // the processor reports the damage
+        // The processor reports the damage; an empty header gets the 8-channel default.
     }
-    const TDecodedLoggerHeader& h = raw.DecodedHeader;
-    if (h.IsGZLogger) return options.DefaultGZFormatFile;
-    if (h.IsGVLogger) return options.DefaultGVFormatFile;
-    if (h.ReadingsPerWakeup > 1) return options.DefaultMultiplexedFormatFile;
-    return options.DefaultFormatFile;
+    TFormatChoiceOptions choiceOptions;
+    choiceOptions.DefaultFormatFile = options.DefaultFormatFile;
+    choiceOptions.DefaultMultiplexedFormatFile = options.DefaultMultiplexedFormatFile;
+    choiceOptions.DefaultGZFormatFile = options.DefaultGZFormatFile;
+    choiceOptions.DefaultGVFormatFile = options.DefaultGVFormatFile;
+    TOrmSensorFormat untouched;  // only a notepad would be read into it
+    return ChooseFormatForLogger(untouched, choiceOptions, raw.DecodedHeader, projectFolder, false, nullptr)
+        .FileName;
 }
 
 int Cancelled() {
@@ -152,11 +163,12 @@ int CliProcess(int argc, char** argv) {
 
         const fs::path programFolder = DefaultProgramFolder();
         TProjectOptions options;
+        fs::path projectFolder;
         if (!a.Settings.empty()) {
             if (!fs::is_regular_file(a.Settings)) return Fail("no settings file " + a.Settings);
-            TAllCommunicationSetttings com;
+            TAllCommunicationSettings com;
             TAudioOptions audio;
-            fs::path projectFolder = fs::absolute(a.Settings).parent_path();
+            projectFolder = fs::absolute(a.Settings).parent_path();
             OpenConfigFromIni(a.Settings, TConfigFolders{projectFolder, programFolder}, com,
                               options, audio);
         }
@@ -166,7 +178,7 @@ int CliProcess(int argc, char** argv) {
         if (!a.Format.empty()) {
             if (!LoadFormat(a.Format, format, error)) return Fail(error);
         } else if (!a.Settings.empty()) {
-            std::string file = DefaultFormatFor(options, rawText);
+            std::string file = ChosenFormatFile(options, projectFolder, rawText);
             fs::path path = ResolveStoredPath(file);
             if (!file.empty() && fs::is_regular_file(path)) {
                 TOrmSensorFormat loaded;

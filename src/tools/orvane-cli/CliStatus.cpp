@@ -1,5 +1,6 @@
 // orvane-cli status ADDRESS --json: the logger's clock and header as one JSON
-// object: every decoded header field under its own name (arrays from element 1),
+// object: every decoded header field under its own name (arrays from element 1;
+// three fields under the key they have always been printed with, see the help),
 // "Clock" with the ten clock bytes by name, "Header" as 320 hex digits.
 
 #include <cmath>
@@ -21,6 +22,12 @@ const char* const StatusHelp =
     "Reads the logger's clock and header and prints one JSON object: every field of\n"
     "the decoded header under its own name (arrays as JSON arrays, channel 1 first),\n"
     "\"Clock\" with the ten clock fields and \"Header\" as 320 hex digits.\n"
+    "\n"
+    "Keys keep the names they have always been printed with:\n"
+    "  \"IsUnknownLogger\"         true for a second-generation logger (GV or GZ\n"
+    "                            board), false for a KB16\n"
+    "  \"InterationCounter\"       the header's IterationCounter\n"
+    "  \"ParallelModeCompliment\"  the header's ParallelModeComplement (byte 29, bit 3)\n"
     "\n"
     "ADDRESS is the address-bar text: COM3, /dev/ttyUSB0, \"Site A|G2COM3\",\n"
     "\"Dam|R127.0.0.1:4001\" (socket), P127.0.0.1:4002 (packets), or a telephone\n"
@@ -85,24 +92,27 @@ std::string Json(const TRangeArray<T, L, H>& a) {
 std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, const TLoggerHeader& h) {
     TJsonObject o;
 #define F(name) o.Add(#name, Json(d.name))
+    // Fields whose JSON key keeps the spelling it has always been printed with.
+#define K(key, name) o.Add(key, Json(d.name))
     F(UnitNumber); F(UnitDescription); F(MemoryFull); F(MemoryOutOfSync); F(LastRecording);
     F(AnalogsEnabled); F(AccumEnabled); F(StrobeEnabled); F(StrobeAccumEnabled); F(ParallelsEnabled);
     F(RecordingMode); F(AutoAlert); F(SnapShotModeEnabled); F(StopOnMemFull); F(StartMode);
     F(PowerSwitcherDisabled); F(VoltageBoosterDisabled); F(MUXOK); F(SampleRate);
     F(AnalogExcept); F(ParallelExcept); F(StrobeExcept); F(Minimum); F(Maximum); F(Average);
     F(ROMVer40); F(MajorVersion); F(MinorVersion); F(ReleaseVersion); F(VersionString);
-    F(IsKB16); F(IsGVLogger); F(IsGZLogger); F(IsUnknownLogger); F(ExceptionChannels);
+    F(IsKB16); F(IsGVLogger); F(IsGZLogger); K("IsUnknownLogger", IsGen2Logger); F(ExceptionChannels);
     F(ExceptionParallels); F(StrobeException); F(ExceptionMode); F(WarmUp); F(DoublePrecision);
     F(AnalogExceptValue); F(AnalogWindowSize); F(Analog5VoltScale); F(AnalogActive); F(AccumActive);
     F(ParallelModeNormal); F(ParallelMode50MSec); F(ParallelModeOverflowEnable);
-    F(ParallelModeCompliment); F(ParallelMUX); F(AUXOn); F(AccumOverflow); F(DoneSnapshotRun);
+    K("ParallelModeCompliment", ParallelModeComplement); F(ParallelMUX); F(AUXOn); F(AccumOverflow); F(DoneSnapshotRun);
     F(ReadingsPerWakeup); F(ReadingsPerSecond); F(MaxRAM); F(AccumReading); F(StrobeAccumReading);
     F(ParallelReading); F(MainBatteryVolt); F(AUXBatteryVolt); F(MemStartPointer); F(MemStopPointer);
     F(AnalogReading); F(CountUntilStartMin); F(CountBetweenMin); F(CountUntilStartMax);
     F(CountBetweenMax); F(CountUntilStartAvg); F(CountBetweenAvg); F(AnalogMinimum);
-    F(AnalogMaximum); F(AverageAnalog); F(InterationCounter); F(ROMVersion); F(StatusByte);
+    F(AnalogMaximum); F(AverageAnalog); K("InterationCounter", IterationCounter); F(ROMVersion); F(StatusByte);
     F(StartYear); F(MultiplexorEnabled); F(MinDelay); F(MinCount); F(MaxDelay); F(MaxCount);
     F(AvgDelay); F(AvgCount); F(StartSector); F(CurrentSector); F(TotalSectors); F(BytesOfStrobeCount);
+#undef K
 #undef F
     TJsonObject clock;
 #define C(name) clock.Add(#name, Json(c.name))

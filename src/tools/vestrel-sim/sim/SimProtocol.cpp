@@ -4,16 +4,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "logger/records/XorParity.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
 namespace {
-
-uint8_t Xor(const uint8_t* p, size_t n) {
-    uint8_t x = 0;
-    for (size_t i = 0; i < n; ++i) x ^= p[i];
-    return x;
-}
 
 constexpr double Never = 1e300;
 
@@ -150,7 +145,7 @@ void TSimProtocol::SendReply(TBytes reply, bool ack, double at) {
 void TSimProtocol::Execute(const TBytes& frame, double now) {
     FLogger.Advance(now);
     const size_t n = frame.size();
-    if (Xor(frame.data(), n - 1) != frame[n - 1]) {
+    if (CalcXORParity(frame.data(), n - 1) != frame[n - 1]) {
         ++FRefusals;
         Send({SimRefusal}, now);
         return;
@@ -158,7 +153,7 @@ void TSimProtocol::Execute(const TBytes& frame, double now) {
     ++FCommands;
     const uint8_t* p = frame.data() + 1;
     auto data = [&](TBytes bytes) {
-        bytes.push_back(Xor(bytes.data(), bytes.size()));
+        bytes.push_back(CalcXORParity(bytes.data(), bytes.size()));
         SendReply(std::move(bytes), false, now);
     };
     auto ack = [&](bool ok) {

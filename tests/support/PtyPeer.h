@@ -1,7 +1,8 @@
 #pragma once
 // The far end of a real pseudo-terminal, played by a thread of the test: bytes the
 // program writes to the slave side arrive here, are handed to `Serve` and its
-// answer is written back.
+// answer is written back. It can also send some bytes on its own at a fixed
+// period (a logger's idle prompt). Every test that needs a terminal opens it here.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,7 +26,10 @@ public:
     // the bytes to send back.
     using TServe = std::function<TBytes(TBytes& pending)>;
 
-    explicit TPtyPeer(TServe serve) : FServe(std::move(serve)) {
+    // `every` bytes are sent each `period` whatever arrives (none when empty).
+    explicit TPtyPeer(TServe serve, TBytes every = {},
+                      std::chrono::milliseconds period = std::chrono::milliseconds(50))
+        : FServe(std::move(serve)), FEvery(std::move(every)), FPeriod(period) {
         char name[256] = {};
         if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) return;
         termios raw{};
@@ -54,25 +60,35 @@ public:
 
 private:
     void Run() {
+        using TClock = std::chrono::steady_clock;
         TBytes pending;
+        TClock::time_point next = TClock::now();
         while (!FStop) {
+            if (!FEvery.empty() && TClock::now() >= next) {
+                Send(FEvery);
+                next += FPeriod;
+            }
             pollfd p{FMaster, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
             uint8_t buffer[4096];
             const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
             if (n <= 0) continue;
             pending.insert(pending.end(), buffer, buffer + n);
-            const TBytes answer = FServe(pending);
-            size_t done = 0;
-            while (done < answer.size()) {
-                const ssize_t w = ::write(FMaster, answer.data() + done, answer.size() - done);
-                if (w <= 0) break;
-                done += size_t(w);
-            }
+            Send(FServe(pending));
+        }
+    }
+    void Send(const TBytes& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(FMaster, bytes.data() + done, bytes.size() - done);
+            if (w <= 0) break;
+            done += size_t(w);
         }
     }
 
     TServe FServe;
+    TBytes FEvery;
+    std::chrono::milliseconds FPeriod;
     int FMaster = -1;
     int FSlave = -1;
     std::string FSlaveName;
