@@ -12,21 +12,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // A small KB16 or GV memory, so that every input starts from a fresh logger quickly.
-    static const TSimScenario scenarios[2] = {[] {
+    auto small = [](TSimModel model) {
         TSimScenario sc;
-        sc.Model = TSimModel::KB16;
+        sc.Model = model;
         sc.MemoryKB = 32;
-        sc.Clock = 1000000;
-        sc.Days = 1;
-        return sc;
-    }(), [] {
-        TSimScenario sc;
-        sc.Model = TSimModel::GV;
         sc.Sectors = 2;
         sc.Clock = 1000000;
         sc.Days = 1;
         return sc;
-    }()};
+    };
+    static const TSimScenario scenarios[2] = {small(TSimModel::KB16), small(TSimModel::GV)};
     TSimLogger logger(scenarios[data[0] & 1]);
     ++data;
     --size;

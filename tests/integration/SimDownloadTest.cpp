@@ -46,6 +46,16 @@ struct TProgramSide : TSimLink {
     }
 };
 
+// True when a modem (not a logger) answers "AT" on `line` with OK within a second.
+bool ModemAnswersAT(TLoggerPort& line) {
+    const std::string at = "AT\r";
+    line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());
+    TBytes reply;
+    for (int i = 0; i < 20 && std::string(reply.begin(), reply.end()).find("OK") == std::string::npos; ++i)
+        line.Read(reply, 50);
+    return std::string(reply.begin(), reply.end()).find("OK") != std::string::npos;
+}
+
 TBytes Slice(const TBytes& b, size_t from, size_t n) { return TBytes(b.begin() + long(from), b.begin() + long(from + n)); }
 
 int Get16(const TLoggerHeader& h, int at) { return h[size_t(at)] << 8 | h[size_t(at + 1)]; }
@@ -282,12 +292,7 @@ TEST_F(SimHardFaults, DialsReadsAndHangsUpThroughTheModem) {
     TSerialLoggerPort line(sim.Server().ModemPath(), 9600);
     ASSERT_EQ(line.Open(), poOK);
     line.FlushInput();
-    const std::string at = "AT\r";
-    line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());
-    TBytes reply;
-    for (int i = 0; i < 20 && std::string(reply.begin(), reply.end()).find("OK") == std::string::npos; ++i)
-        line.Read(reply, 50);
-    EXPECT_NE(std::string(reply.begin(), reply.end()).find("OK"), std::string::npos);
+    EXPECT_TRUE(ModemAnswersAT(line));
 }
 
 // A cancel from another thread while the modem dials ends the dial at once (the
@@ -332,12 +337,7 @@ TEST_F(SimHardFaults, CancelFromAnotherThreadEndsADial) {
     // The dial was dropped: the modem answers commands again.
     TLoggerPort& line = m.Line();
     line.FlushInput();
-    const std::string at = "AT\r";
-    line.Write(reinterpret_cast<const uint8_t*>(at.data()), at.size());
-    TBytes reply;
-    for (int i = 0; i < 20 && std::string(reply.begin(), reply.end()).find("OK") == std::string::npos; ++i)
-        line.Read(reply, 50);
-    EXPECT_NE(std::string(reply.begin(), reply.end()).find("OK"), std::string::npos);
+    EXPECT_TRUE(ModemAnswersAT(line));
 }
 
 }  // namespace

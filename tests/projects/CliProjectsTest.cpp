@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "ZipFixtures.h"
 #include "support/InterruptedRun.h"
 #include "util/FileUtils.h"

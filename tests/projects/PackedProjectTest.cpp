@@ -8,7 +8,7 @@
 
 #include "projects/PackedProjectArchive.h"
 #include "projects/UnpackProjectUnit.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "ZipFixtures.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"

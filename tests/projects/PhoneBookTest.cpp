@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "projects/PhoneBookUnit.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "projects/SiteDownloadUnit.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "util/DateTimeUtils.h"
 #include "util/FileUtils.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "projects/SiteFileExport.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 
 TEST(SiteFileExport, WritesMembersIntoTheProjectFolders) {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "projects/SiteFileNaming.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

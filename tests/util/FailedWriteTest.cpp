@@ -13,21 +13,11 @@
 
 #include "support/FileSizeLimit.h"
 #include "util/FileTransaction.h"
+#include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 #include "util/Result.h"
 
 namespace {
-
-fs::path TempFolder(const char* name) {
-    fs::path dir = fs::temp_directory_path() / ("orvane-failed-write-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-size_t EntryCount(const fs::path& dir) {
-    return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
 
 const std::string kBig(64 * 1024, 'A');
 
@@ -55,7 +45,8 @@ TEST(Result, CarriesTheCodeAndPutsTheReasonAfterTheSystemsText) {
 }
 
 TEST(FailedWrite, NamesTheFileAndTheSystemsReasonAndKeepsTheOldFile) {
-    const fs::path dir = TempFolder("plain");
+    TScratchFolder scratch;
+    const fs::path dir = scratch.Path();
     const fs::path file = dir / "site.raw";
     WriteFileAtomic(file, std::string("old"));
 
@@ -74,11 +65,12 @@ TEST(FailedWrite, NamesTheFileAndTheSystemsReasonAndKeepsTheOldFile) {
         EXPECT_EQ(std::string(e.what()), r.Message());
     }
     EXPECT_EQ(ReadFileText(file), "old");
-    EXPECT_EQ(EntryCount(dir), 1u);  // no temporary left
+    EXPECT_EQ(TScratchFolder::EntryCount(dir), 1u);  // no temporary left
 }
 
 TEST(FailedWrite, ATransactionNamesItsTargetNotTheTemporary) {
-    const fs::path dir = TempFolder("transaction");
+    TScratchFolder scratch;
+    const fs::path dir = scratch.Path();
     TFileSizeLimit limit(4096);
     ASSERT_TRUE(limit.Set());
     TFileTransaction files;
@@ -90,5 +82,5 @@ TEST(FailedWrite, ATransactionNamesItsTargetNotTheTemporary) {
         EXPECT_EQ(std::string(e.what()), "Cannot write \"" + (dir / "site.csv").string() + "\": File too large");
     }
     files.Discard();
-    EXPECT_EQ(EntryCount(dir), 0u);
+    EXPECT_EQ(TScratchFolder::EntryCount(dir), 0u);
 }

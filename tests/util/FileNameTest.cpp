@@ -7,22 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
-
-namespace {
-
-fs::path ScratchFolder(const char* name) {
-    fs::path dir = fs::temp_directory_path() / ("orvane-names-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-size_t EntriesIn(const fs::path& dir) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
-
-}  // namespace
 
 TEST(SafeFileNamePart, HostileNamesStayOneComponent) {
     struct Case {
@@ -73,7 +59,8 @@ TEST(SafeFileNamePart, LongNamesAreCutToTheLimit) {
 // length: names of 244 and 255 bytes are written, replaced and leave nothing else
 // behind; a name too long for any folder is a clear error.
 TEST(FileUtils, AtomicWriteTakesNamesUpToTheFolderLimit) {
-    const fs::path dir = ScratchFolder("long");
+    TScratchFolder scratch;
+    const fs::path dir = scratch.Path();
     for (size_t length : {size_t(244), size_t(250), MaxFileNameBytes}) {
         SCOPED_TRACE(length);
         const std::string name = std::string(length - 4, 'n') + ".lsf";
@@ -82,7 +69,7 @@ TEST(FileUtils, AtomicWriteTakesNamesUpToTheFolderLimit) {
         ASSERT_NO_THROW(WriteFileAtomic(file, std::string("first")));
         ASSERT_NO_THROW(WriteFileAtomic(file, std::string("second")));
         EXPECT_EQ(ReadFileText(file), "second");
-        EXPECT_EQ(EntriesIn(dir), 1u);
+        EXPECT_EQ(TScratchFolder::EntryCount(dir), 1u);
         fs::remove(file);
     }
     const fs::path tooLong = dir / std::string(MaxFileNameBytes + 1, 'n');
@@ -92,5 +79,5 @@ TEST(FileUtils, AtomicWriteTakesNamesUpToTheFolderLimit) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot replace"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(EntriesIn(dir), 0u);
+    EXPECT_EQ(TScratchFolder::EntryCount(dir), 0u);
 }

@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "util/FileTransaction.h"
+#include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 
 namespace {
-
-fs::path TempFolder(const char* name) {
-    fs::path dir = fs::temp_directory_path() / ("orvane-transaction-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Every name in the folder, hidden ones too, sorted.
 std::vector<std::string> Names(const fs::path& dir) {
@@ -37,7 +31,8 @@ const std::vector<std::string> kOld = {"site.csv", "site.prn"};
 }  // namespace
 
 TEST(FileTransaction, CommitReplacesEveryFileAndAFailureOrAbandonReplacesNone) {
-    const fs::path dir = TempFolder("together");
+    TScratchFolder scratch;
+    const fs::path dir = scratch.Path();
     WriteFileAtomic(dir / "site.prn", std::string("old prn"));
     WriteFileAtomic(dir / "site.csv", std::string("old csv"));
 
@@ -75,7 +70,8 @@ TEST(FileTransaction, CommitReplacesEveryFileAndAFailureOrAbandonReplacesNone) {
 }
 
 TEST(FileTransaction, FilesGetTheModeOfTheFileTheyReplaceOrTheUsualOne) {
-    const fs::path dir = TempFolder("modes");
+    TScratchFolder scratch;
+    const fs::path dir = scratch.Path();
     WriteFileAtomic(dir / "kept.ini", std::string("x"));
     ::chmod((dir / "kept.ini").c_str(), 0640);
     TFileTransaction files;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "util/FileUtils.h"
@@ -16,7 +17,7 @@ public:
     TScratchFolder() {
         static std::atomic<int> counter{0};
         FPath = std::filesystem::temp_directory_path() /
-                ("orvane-projects-" + std::to_string(::getpid()) + "-" +
+                ("orvane-scratch-" + std::to_string(::getpid()) + "-" +
                  std::to_string(counter++));
         std::filesystem::remove_all(FPath);
         std::filesystem::create_directories(FPath);
@@ -41,6 +42,12 @@ public:
         const auto p = FPath / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary);
+    }
+
+    // How many entries a folder holds (no temporary left behind ...).
+    static size_t EntryCount(const std::filesystem::path& dir) {
+        return size_t(std::distance(std::filesystem::directory_iterator(dir),
+                                    std::filesystem::directory_iterator()));
     }
 
 private:
