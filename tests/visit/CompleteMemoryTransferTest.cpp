@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/ScratchFolder.h"
 #include "../link/FakeLogger.h"
 #include "logger/link/ScriptedLoggerPort.h"
 #include "logger/visit/CompleteMemoryTransfer.h"
@@ -32,12 +33,14 @@ protected:
         fake.Header[45] = 0xE8;
         fake.Header[46] = 0x01;
         fake.Header[47] = 0xF4;
-        file = (std::filesystem::path(::testing::TempDir()) / "dump.cmt").string();
+        // Each test its own folder: ctest runs the tests of this file side by side.
+        file = (scratch / "dump.cmt").string();
     }
     std::string MemoryLine(int line) {
         return BinToHex(fake.Memory.data() + 64 * line, 64);
     }
 
+    TScratchFolder scratch;
     TScriptedLoggerPort port;
     TLoggerHWInterface logger;
     TFakeLogger fake;
