@@ -19,12 +19,12 @@
 #include <memory>
 #include <iostream>
 
-#include "app/automation/ApplicationState.h"
-#include "app/automation/MessageSink.h"
-#include "app/automation/PromptInterface.h"
+#include "interaction/ApplicationState.h"
+#include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
 #include "logger/link/LoggerHWInterface.h"
-#include "logger/visit/LoggerConnection.h"
-#include "logger/visit/SiteVisitController.h"
+#include "visit/LoggerConnection.h"
+#include "visit/SiteVisitController.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"

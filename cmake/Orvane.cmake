@@ -1,11 +1,20 @@
 # orvane_library(NAME DIR [DEPS target...])
-# A static library made of every .cpp file in src/DIR (not recursive).
+# A static library made of every .cpp file in src/DIR (not recursive). DEPS are the
+# libraries of the layers below that it may use (see scripts/check-layers).
 function(orvane_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # Each library sees only its own folder and those of the libraries it uses:
+  # its folder is linked into an include root of its own in the build tree, so
+  # "visit/X.h" is found only by the layers that link the visit library, and an
+  # upward include does not compile.
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  get_filename_component(parent ${root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${dir} ${root}/${dir} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

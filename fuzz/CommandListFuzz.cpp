@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/automation/CommandHistory.h"
-#include "app/automation/CommandListFile.h"
-#include "app/automation/CommandQueue.h"
-#include "app/automation/MacroLines.h"
+#include "interaction/CommandHistory.h"
+#include "app/CommandListFile.h"
+#include "interaction/CommandQueue.h"
+#include "app/MacroLines.h"
 #include "util/StringUtils.h"
 
 namespace {

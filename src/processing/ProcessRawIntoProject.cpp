@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "processing/TimeBaseZero.h"
-#include "projects/settings/ProjectOptions.h"
+#include "settings/ProjectOptions.h"
 #include "sensors/SensorFormat.h"
 #include "util/DateTimeUtils.h"
 #include "util/FileTransaction.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "processing/LegacyKV4Files.h"
-#include "projects/settings/ProjectConfigIni.h"
+#include "settings/ProjectConfigIni.h"
 #include "util/DateTimeUtils.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"

@@ -16,8 +16,8 @@
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectsRegistry.h"
 #include "projects/TelephonyDevices.h"
-#include "projects/settings/CommunicationSettings.h"
-#include "projects/settings/ProjectOptions.h"
+#include "settings/CommunicationSettings.h"
+#include "settings/ProjectOptions.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "projects/TelephonyDevices.h"
 
-#include "projects/settings/ProjectConfigIni.h"
+#include "settings/ProjectConfigIni.h"
 #include "util/FileUtils.h"
 #include "util/HexUtils.h"
 #include "util/IniFile.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "projects/settings/CommunicationSettings.h"
+#include "settings/CommunicationSettings.h"
 
 namespace fs = std::filesystem;
 

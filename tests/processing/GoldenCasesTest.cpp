@@ -15,9 +15,9 @@
 #include <string>
 
 #include "processing/ProcessRawIntoProject.h"
-#include "projects/settings/CommunicationSettings.h"
-#include "projects/settings/ProjectConfigIni.h"
-#include "projects/settings/ProjectOptions.h"
+#include "settings/CommunicationSettings.h"
+#include "settings/ProjectConfigIni.h"
+#include "settings/ProjectOptions.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "util/DateTimeUtils.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "processing/ProcessRawIntoProject.h"
-#include "projects/settings/ProjectOptions.h"
+#include "settings/ProjectOptions.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "support/RawBuilder.h"

@@ -2,7 +2,7 @@
 
 #include "processing/LegacyKV4Files.h"
 #include "projects/ProjectUnit.h"
-#include "projects/settings/ProjectConfigIni.h"
+#include "settings/ProjectConfigIni.h"
 #include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "projects/settings/ProjectConfigIni.h"
+#include "settings/ProjectConfigIni.h"
 #include "util/ConvertError.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"

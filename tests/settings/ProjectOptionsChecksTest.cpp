@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "projects/settings/ProjectOptionsChecks.h"
+#include "settings/ProjectOptionsChecks.h"
 #include "util/ConvertError.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "processing/ProcessRawIntoProject.h"
 #include "processing/RawFileReader.h"
-#include "projects/settings/ProjectOptions.h"
+#include "settings/ProjectOptions.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "sim/SimTestSupport.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "logger/link/ScriptedLoggerPort.h"
-#include "logger/visit/CellModem.h"
+#include "visit/CellModem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "support/ScratchFolder.h"
 #include "../link/FakeLogger.h"
 #include "logger/link/ScriptedLoggerPort.h"
-#include "logger/visit/CompleteMemoryTransfer.h"
+#include "visit/CompleteMemoryTransfer.h"
 #include "support/FileSizeLimit.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"

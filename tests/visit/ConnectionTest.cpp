@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "VisitTestSupport.h"
-#include "app/automation/ApplicationState.h"
+#include "interaction/ApplicationState.h"
 #include "logger/link/SerialLoggerPort.h"
 #include "logger/link/TcpLoggerPort.h"
-#include "logger/visit/LoggerConnection.h"
+#include "visit/LoggerConnection.h"
 #include "projects/ProjectUnit.h"
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/visit/CurrentReadings.h"
+#include "visit/CurrentReadings.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"

@@ -12,7 +12,7 @@
 
 #include "SimVisitFixture.h"
 #include "VisitTestSupport.h"
-#include "logger/visit/FirmwareUpdate.h"
+#include "visit/FirmwareUpdate.h"
 #include "util/HexUtils.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/automation/MessageSink.h"
-#include "app/automation/PromptInterface.h"
+#include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
-#include "logger/visit/FirmwareUpdate.h"
-#include "logger/visit/SiteVisitController.h"
+#include "visit/FirmwareUpdate.h"
+#include "visit/SiteVisitController.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "VisitTestSupport.h"
-#include "app/automation/ApplicationState.h"
-#include "logger/visit/ComErrorDialogs.h"
-#include "logger/visit/LoggerConnection.h"
-#include "logger/visit/PortDiscovery.h"
+#include "interaction/ApplicationState.h"
+#include "visit/ComErrorDialogs.h"
+#include "visit/LoggerConnection.h"
+#include "visit/PortDiscovery.h"
 #include "projects/ProjectUnit.h"
 
 namespace {

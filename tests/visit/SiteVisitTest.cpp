@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "support/QtApplication.h"
-#include "app/automation/ApplicationState.h"
-#include "app/automation/MessageSink.h"
-#include "app/automation/PromptInterface.h"
+#include "interaction/ApplicationState.h"
+#include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
 #include "logger/link/SerialLoggerPort.h"
-#include "logger/visit/SiteVisitController.h"
+#include "visit/SiteVisitController.h"
 #include "processing/RawFileReader.h"
 #include "projects/PackedProjectArchive.h"
 #include "projects/ProjectUnit.h"

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/automation/MessageSink.h"
-#include "app/automation/PromptInterface.h"
-#include "logger/visit/LoggerConnection.h"
+#include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
+#include "visit/LoggerConnection.h"
 #include "support/PtyPeer.h"
 #include "support/QtApplication.h"
 

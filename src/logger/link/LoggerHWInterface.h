@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/link/CommunicationProgress.h"
+#include "interaction/CommunicationProgress.h"
 #include "logger/link/LoggerCommands.h"
 #include "logger/link/LoggerPort.h"
 #include "logger/link/ReplyArrivals.h"

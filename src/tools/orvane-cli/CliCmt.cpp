@@ -8,7 +8,7 @@
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
-#include "logger/visit/CompleteMemoryTransfer.h"
+#include "visit/CompleteMemoryTransfer.h"
 
 namespace {
 

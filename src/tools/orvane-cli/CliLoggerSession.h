@@ -25,10 +25,10 @@
 #include <string>
 
 #include "CliArgs.h"
-#include "app/automation/ApplicationState.h"
-#include "app/automation/MessageSink.h"
+#include "interaction/ApplicationState.h"
+#include "interaction/MessageSink.h"
 #include "logger/link/LoggerHWInterface.h"
-#include "logger/visit/LoggerConnection.h"
+#include "visit/LoggerConnection.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectUnit.h"
 

@@ -11,11 +11,11 @@
 #include "CliLoggerSession.h"
 #include "CliScanSide.h"
 #include "CliVisit.h"
-#include "app/automation/CommandListFile.h"
-#include "app/automation/CommandQueue.h"
-#include "app/automation/ProgramRunner.h"
-#include "app/automation/ScanSiteController.h"
-#include "app/automation/StandardCommandExecutor.h"
+#include "app/CommandListFile.h"
+#include "interaction/CommandQueue.h"
+#include "util/ProgramRunner.h"
+#include "app/ScanSiteController.h"
+#include "app/StandardCommandExecutor.h"
 #include "projects/ProjectsRegistry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "logger/visit/CurrentReadings.h"
+#include "visit/CurrentReadings.h"
 #include "logger/link/PortNames.h"
 #include "projects/SiteDownloadUnit.h"
 #include "projects/TelephonyDevices.h"

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "CliVisit.h"
-#include "app/automation/MailTransport.h"
-#include "app/automation/MessageSink.h"
-#include "app/automation/ProgramRunner.h"
-#include "app/automation/ScanSiteController.h"
-#include "app/automation/ScannerLog.h"
-#include "app/automation/ScannerSettings.h"
+#include "app/MailTransport.h"
+#include "interaction/MessageSink.h"
+#include "app/ScannerMessageSink.h"
+#include "util/ProgramRunner.h"
+#include "app/ScanSiteController.h"
+#include "app/ScannerLog.h"
+#include "app/ScannerSettings.h"
 
 class TCliScanSide : public TScanLoggerSide {
 public:

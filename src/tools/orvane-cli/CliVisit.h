@@ -10,10 +10,10 @@
 #include <string>
 
 #include "CliLoggerSession.h"
-#include "app/automation/ApplicationState.h"
-#include "app/automation/MessageSink.h"
-#include "app/automation/PromptInterface.h"
-#include "logger/visit/SiteVisitController.h"
+#include "interaction/ApplicationState.h"
+#include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
+#include "visit/SiteVisitController.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"

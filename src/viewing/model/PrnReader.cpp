@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "projects/settings/ProjectOptions.h"
+#include "settings/ProjectOptions.h"
 #include "util/DateTimeUtils.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"

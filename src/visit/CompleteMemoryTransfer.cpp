@@ -1,0 +1,107 @@
+#include "visit/CompleteMemoryTransfer.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "processing/RawDataLayout.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace {
+
+const char* const CouldNotSelectBlock = "The datalogger could not select a memory block.";
+const char* const CouldNotDownload = "The datalogger data could not be downloaded.";
+
+// Repeats `step` while it fails (not cancelled) and the user wants to retry.
+template <class F>
+int WithRetry(TLoggerHWInterface& logger, const char* question, F step) {
+    for (;;) {
+        const int result = step();
+        if (result == crOK || result == crCancelled) return result;
+        if (!logger.OnShouldRetryOnComError || !logger.OnShouldRetryOnComError(question)) return result;
+    }
+}
+
+}  // namespace
+
+int SectorsToTransfer(int MemorySize, int TotalSectors) {
+    switch (MemorySize) {
+        case ms2048kB: return 31;
+        case ms4096kB: return 63;
+        case msAutomatic: return std::max(0, TotalSectors - 1);
+        default: return 0;
+    }
+}
+
+TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& FileName, int MemorySize,
+                           int StopPosition, int StartPosition,
+                           const TCompleteMemoryTransferOptions& Options, TRawFileStrings& CmtText,
+                           TRawFileStrings& SiteRawText) {
+    TCommunicationProgress& progress = Logger.CommunicationProgress();
+    const double span = StopPosition - StartPosition;
+    auto at = [&](double percent) { return int(StartPosition + span * percent / 100.0 + 0.5); };
+    TRawFileStrings text;
+    CmtText.clear();
+    SiteRawText.clear();
+    TResult result;
+    int dateMarkers = 0;
+    try {
+        int r = crOK;
+        if (MemorySize == msAutomatic) {
+            progress.SetActionDetails("Updating header");
+            progress.SetSpan(at(0), at(1));
+            r = Logger.UpdateHeaderReadings();
+            if (r == crCancelled) return TResult(r);
+            progress.SetActionDetails("Reading Header");
+            progress.SetSpan(at(1), at(2));
+            TLoggerHeader header{};
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
+            if (r != crOK) return TResult(r);
+            dateMarkers = NumberOfDateMarkers(DecodedLoggerHeader(header));
+        }
+
+        int begin = 0, end = 0, limit = 0;
+        r = Logger.GetPrimaryHeaderForRawDownload(begin, end, at(3), at(2), text, limit);
+        if (r != crOK) return TResult(r);
+
+        TLoggerHeader header{};
+        if (Options.DoPartialMemoryDownload) {
+            r = WithRetry(Logger, CouldNotSelectBlock,
+                          [&] { return Logger.SetSector(Options.SectorForPartialMemoryDownload); });
+            if (r != crOK) return TResult(r);
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeaderFromFlash(header); });
+        } else {
+            r = WithRetry(Logger, CouldNotDownload, [&] { return Logger.OrmReadLoggerHeader(header); });
+        }
+        if (r != crOK) return TResult(r);
+        const int maxRAM = DecodedLoggerHeader(header).MaxRAM;
+        if (maxRAM > RawDataStartAddress) limit = maxRAM;
+
+        // The whole memory from address 0, whatever its pointers say.
+        result = Logger.DownloadKV4RAWFile(FileName, 0, limit, limit, text, at(3), StopPosition);
+    } catch (const std::exception& e) {
+        result = TResult::Exception(e.what());
+    }
+
+    // The dump: the data lines read, without the RAW header, padding and closing lines.
+    const int bytes = result.ok() || Logger.LastDownloadSize() > 0 ? Logger.LastDownloadSize() : 0;
+    const size_t dataLines = size_t(bytes + RawBytesPerLine - 1) / RawBytesPerLine;
+    for (size_t i = 1; i <= dataLines && i < text.size(); ++i) CmtText.push_back(text[i]);
+    if (!CmtText.empty() && bytes % RawBytesPerLine != 0)
+        CmtText.back().resize(size_t(2 * (bytes % RawBytesPerLine)));
+    // The automatic size leaves out the start marker that follows the header.
+    if (MemorySize == msAutomatic && CmtText.size() > 1)
+        CmtText[1].erase(0, std::min(CmtText[1].size(), size_t(2 * dateMarkers)));
+
+    SiteRawText = CmtText;
+    SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
+    SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
+    if (!FileName.empty()) {
+        const TResult written =
+            TryWriteFileAtomic(FileName, CmtText.empty() ? std::string() : JoinLines(CmtText) + "\r\n");
+        // The transfer's own failure keeps its code; the file's reason is told either way.
+        if (!written.ok())
+            result = TResult(result.ok() ? written.Code() : result.Code(), written.Message(), written.SystemError());
+    }
+    return result;
+}
