@@ -59,6 +59,7 @@ void TSensorNotepadOperations::GiveExpiryWarnings() {
 
 bool TSensorNotepadOperations::WriteSensorsToNotepad(int StartPosition, int StopPosition, bool WarnAboutRestart) {
     WrittenBlocks.clear();
+    FormatRefused = false;
     if (WarnAboutRestart) {
         TQuestion q;
         q.Kind = qkConfirmRisk;
@@ -75,6 +76,7 @@ bool TSensorNotepadOperations::WriteSensorsToNotepad(int StartPosition, int Stop
     std::vector<TNotepadBlock> blocks;
     const int encoded = EncodeSensorBlocks(FFormat, three, blocks);
     if (encoded != npOK) {
+        FormatRefused = true;
         FCtx.Messages.DisplayError(!three && encoded == npTooManyCurves ? TooManyCurvesText : FormatNotStorableText);
         return false;
     }

@@ -46,6 +46,8 @@ public:
     void GiveExpiryWarnings();
 
     int LastDecodeResult = -1;
+    // The last WriteSensorsToNotepad refused the format (the logger cannot hold it).
+    bool FormatRefused = false;
     // The blocks written by the last WriteSensorsToNotepad.
     std::vector<TNotepadBlock> WrittenBlocks;
     // The clock of the expiry warnings (tests fix it).
