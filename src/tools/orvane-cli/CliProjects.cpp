@@ -26,7 +26,8 @@ const char* const ProjectsHelp =
     "(made when missing, one level) and its settings file, and activates it.\n"
     "activate: makes a registered project the active one. remove: takes a project\n"
     "off the list (its folder and files stay) and activates the first one left; at\n"
-    "least one project stays registered. pack/unpack: a packed project file.\n"
+    "least one project stays registered (a project left that cannot be activated\n"
+    "is reported, the removal stands). pack/unpack: a packed project file.\n"
     "\n"
     "Exit status: 0 done; 1 the change was refused or failed (the reason on\n"
     "standard error); 2 wrong arguments.\n";
@@ -96,7 +97,8 @@ int CliProjects(int argc, char** argv) {
             return 1;
         }
         if (action == "activate") return manager.ChangeActiveProject(found->Name, found->Path).Activated && !failed ? 0 : 1;
-        return manager.RemoveFromList(name) && !failed ? 0 : 1;
+        // Removed is done: a first project that cannot be activated is only reported.
+        return manager.RemoveFromList(name) ? 0 : 1;
     } catch (const std::exception& e) {
         Say(e.what());
         return 1;
