@@ -14,18 +14,18 @@ bool LoadConfigurationFile(const std::string& path, TDecodedLoggerHeader& header
     }
     std::string content;
     if (!TryReadFileText(path, content)) {
-        error = path + ": the file could not be read";
+        error = "the file could not be read";
         return false;
     }
     const TDatStrList lines = SplitLines(content);
     if (int(lines.size()) < KB16DatListLength) {
-        error = path + ": a configuration list has at least " + std::to_string(KB16DatListLength) +
+        error = "a configuration list has at least " + std::to_string(KB16DatListLength) +
                 " lines, this one " + std::to_string(lines.size());
         return false;
     }
     TLoggerHeader bytes{};
     if (!OrmInsertDatFile(lines, bytes)) {
-        error = path + ": a line of the configuration list is not a number";
+        error = "a line of the configuration list is not a number";
         return false;
     }
     header = DecodedLoggerHeader(bytes);

@@ -8,5 +8,5 @@
 #include "logger/records/LoggerHeader.h"
 
 // False with a one-line reason ("File not found", or what is wrong with the
-// list) and `header` unchanged.
+// list; the caller names the file) and `header` unchanged.
 bool LoadConfigurationFile(const std::string& path, TDecodedLoggerHeader& header, std::string& error);

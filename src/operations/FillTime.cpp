@@ -88,6 +88,16 @@ std::optional<TFillMemorySize> InitialMemorySize(const TDecodedLoggerHeader& hea
     return std::nullopt;
 }
 
+TDecodedLoggerHeader FillTimeWindowHeader(const TDecodedLoggerHeader& page,
+                                          const TDecodedLoggerHeader* statusHeader) {
+    TDecodedLoggerHeader h = page;
+    if (statusHeader) {
+        h.MaxRAM = statusHeader->MaxRAM;
+        h.TotalSectors = statusHeader->TotalSectors;
+    }
+    return h;
+}
+
 TDecodedLoggerHeader RestartedHeader(const TDecodedLoggerHeader& page, TFillMemorySize size) {
     TDecodedLoggerHeader h = page;
     switch (size) {

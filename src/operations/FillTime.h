@@ -37,6 +37,14 @@ std::vector<TFillMemorySize> OfferedMemorySizes(const TDecodedLoggerHeader& head
 // window only ever selects a size it offers, and the user chooses.
 std::optional<TFillMemorySize> InitialMemorySize(const TDecodedLoggerHeader& header);
 
+// The header the window opens on: the programming page's, with MaxRAM and
+// TotalSectors of the status header when a status has been read (null when not).
+TDecodedLoggerHeader FillTimeWindowHeader(const TDecodedLoggerHeader& page,
+                                          const TDecodedLoggerHeader* statusHeader);
+
+inline constexpr const char* ExceptionModeFillTimeText =
+    "Fill time can not be calculated on data loggers recording in exception mode.";
+
 // The header the fill time is calculated on: `page` (the programming page turned
 // into a header) with MaxRAM and TotalSectors of the memory size, start and stop
 // pointers at the end of the header and sector 1 as start and current sector:

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "logger/records/WarmUpCodes.h"
+#include "operations/FillTime.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
@@ -97,6 +98,7 @@ void TStatusModel::UpdateStatusFromDecodedHeader(const TDecodedLoggerHeader& h, 
     const bool gen2 = IsGeneration2Logger(h);
     const bool scanner = FOptions.RunningAsScanner;
     p.StatusRead = true;
+    FHeader = h;
 
     // 1. Switched sensor power.
     p.ContinuousPower = h.AUXOn;
@@ -215,6 +217,14 @@ void TStatusModel::UpdateStatusFromDecodedHeader(const TDecodedLoggerHeader& h, 
 
     // 20. Site label.
     p.SiteLabel = p.DescriptionText + " Site: " + p.SiteNumberText;
+}
+
+TStatusMessages TStatusModel::FillTimeRequest() const {
+    if (!FPage.StatusRead)
+        return {{TMessageSeverity::Error,
+                 "Please read the currrent configuration from the data logger to calculate the fill time"}};
+    if (FPage.RecordingModeText != "TIMED") return {{TMessageSeverity::Information, ExceptionModeFillTimeText}};
+    return {};
 }
 
 TStatusPage StatusPageOf(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now,

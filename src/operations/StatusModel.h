@@ -114,6 +114,13 @@ public:
     void Tick(TDateTime now);
 
     const TStatusPage& Page() const { return FPage; }
+    // The header of the last read; null before the first.
+    const TDecodedLoggerHeader* StatusHeader() const { return FPage.StatusRead ? &FHeader : nullptr; }
+
+    // The summary page's "Calculate fill time based on restart": the message that
+    // stops it (no status read yet, or a logger recording by exception), or
+    // nothing when the fill-time window opens on the status header.
+    TStatusMessages FillTimeRequest() const;
     bool ClockDataIsFromSavedFile() const { return FClockDataIsFromSavedFile; }
     // The messages raised since the last call, oldest first.
     TStatusMessages TakeMessages();
@@ -126,6 +133,7 @@ private:
     TStatusOptions FOptions;
     TStatusPage FPage;
     TKB16DateTime FClockData;
+    TDecodedLoggerHeader FHeader;
     bool FClockDataIsFromSavedFile = false;
 };
 

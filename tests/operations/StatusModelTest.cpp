@@ -7,6 +7,7 @@
 
 #include "logger/records/WarmUpCodes.h"
 #include "operations/ExpiryWarnings.h"
+#include "operations/FillTime.h"
 #include "operations/StatusModel.h"
 #include "sensors/SensorFormat.h"
 
@@ -471,6 +472,39 @@ TEST(StatusFields, WarmUpFollowsTheChosenLoggerType) {
     }
     EXPECT_EQ(WarmUpChoices(false).size(), 20u);
     EXPECT_EQ(WarmUpChoices(true)[19], "307 Sec");
+}
+
+TEST(StatusFields, FillTimeButtonOpensTheWindowOnTheStatusHeader) {
+    TStatusModel model(Options());
+    const TStatusMessages notRead = {
+        {S::Error, "Please read the currrent configuration from the data logger to calculate the fill time"}};
+    EXPECT_EQ(model.FillTimeRequest(), notRead);
+    EXPECT_EQ(model.StatusHeader(), nullptr);
+
+    TDecodedLoggerHeader byException = Gen2(true);
+    byException.RecordingMode = 1;
+    model.ShowLiveRead(byException, GoodClock, ClockTime);
+    const TStatusMessages exception = {
+        {S::Information, "Fill time can not be calculated on data loggers recording in exception mode."}};
+    EXPECT_EQ(model.FillTimeRequest(), exception);
+
+    // A timed GZ with 32 sectors: the window takes the status' memory, not the
+    // page's, and starts on 2048kB.
+    TDecodedLoggerHeader timed = Gen2(true);
+    timed.TotalSectors = 32;
+    timed.MaxRAM = 63488;
+    model.ShowLiveRead(timed, GoodClock, ClockTime);
+    EXPECT_TRUE(model.FillTimeRequest().empty());
+    ASSERT_NE(model.StatusHeader(), nullptr);
+    TDecodedLoggerHeader page = Gen2(true);
+    page.TotalSectors = 1;
+    page.SampleRate = {1, 0, 0};
+    const TDecodedLoggerHeader window = FillTimeWindowHeader(page, model.StatusHeader());
+    EXPECT_EQ(window.TotalSectors, 32);
+    EXPECT_EQ(window.MaxRAM, 63488);
+    EXPECT_EQ(window.SampleRate.Hour, 1);
+    EXPECT_EQ(InitialMemorySize(window), TFillMemorySize::KB2048);
+    EXPECT_EQ(FillTimeWindowHeader(page, nullptr).TotalSectors, 1);
 }
 
 TEST(ExpiryWarnings, FromTheFirstDayOfTheMonth) {

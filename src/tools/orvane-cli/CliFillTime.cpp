@@ -68,7 +68,7 @@ int CliFillTime(int argc, char** argv) {
     TDecodedLoggerHeader page;
     if (!LoadConfigurationFile(config, page, error)) return Fail(1, config + ": " + error);
     if (page.RecordingMode != 0)
-        return Fail(1, "Fill time can not be calculated on data loggers recording in exception mode.");
+        return Fail(1, ExceptionModeFillTimeText);
 
     // The sizes the window offers for the logger type, and the one it starts on.
     const std::vector<TFillMemorySize> offered = OfferedMemorySizes(page);
