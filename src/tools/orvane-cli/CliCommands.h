@@ -10,6 +10,8 @@ int CliRawInfo(int argc, char** argv);
 int CliProcess(int argc, char** argv);
 // site info FILE.lsf | site extract FILE.lsf --out-dir DIR: site file contents.
 int CliSite(int argc, char** argv);
+// fill-time --config FILE.dat [--memory SIZE]: the fill-time window's three lines.
+int CliFillTime(int argc, char** argv);
 // project pack DIR --out FILE.ppf | project unpack FILE.ppf --into DIR [--name NAME]
 // | project list | create NAME DIR | activate NAME | remove NAME --yes.
 int CliProject(int argc, char** argv);
@@ -19,7 +21,7 @@ int CliProjects(int argc, char** argv);
 int CliPorts(int argc, char** argv);
 
 // Logger commands (CliLoggerSession.h): ADDRESS is the address-bar text.
-// status ADDRESS --json: header and clock as one JSON object.
+// status ADDRESS [--json]: the Status page's texts, or header and clock as one JSON object.
 int CliStatus(int argc, char** argv);
 // read-sensors ADDRESS --out FILE.sff: the notepad's sensor format.
 int CliReadSensors(int argc, char** argv);
