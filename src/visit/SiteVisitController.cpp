@@ -10,6 +10,7 @@
 #include "interaction/PromptInterface.h"
 #include "logger/records/ConfigurationList.h"
 #include "visit/CurrentReadings.h"
+#include "visit/LoggerConnection.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
@@ -139,6 +140,8 @@ bool TSiteVisitController::UpdateConfig(int StartPosition, int StopPosition) {
         return false;
     }
     FCtx.Site.Logger.StatusLoggerHeader = header;
+    const std::string generationNote = MatchGenerationToLogger(logger, header);
+    if (!generationNote.empty()) FCtx.Messages.DisplayWarning(generationNote);
     progress.SetProgress(p3);
 
     uint8_t number = 0;
