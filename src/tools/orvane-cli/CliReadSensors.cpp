@@ -9,6 +9,7 @@
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "visit/LoggerConnection.h"
 #include "sensors/SensorFormat.h"
 
 namespace {
@@ -56,6 +57,8 @@ int CliReadSensors(int argc, char** argv) {
         auto format = std::make_unique<TOrmSensorFormat>();
         int decoded = npNoSensorInfo;
         if (r == crOK) {
+            if (const std::string note = MatchGenerationToLogger(logger, header); !note.empty())
+                session.Messages().Warning(note);
             const TDecodedLoggerHeader d = DecodedLoggerHeader(header);
             if (IsGeneration2Logger(d)) {
                 TLoggerNotepad pads[3];
@@ -73,8 +76,8 @@ int CliReadSensors(int argc, char** argv) {
         }
         if (r != crOK) {
             if (r != crCancelled)
-                session.Error("The sensor information in the datalogger notepad could not be loaded. (result " +
-                              std::to_string(r) + ")");
+                session.Error("The sensor information in the datalogger notepad could not be loaded: " +
+                              ResultReason(logger, r));
             return 1;
         }
         logger.CommunicationProgress().SetProgress(100);

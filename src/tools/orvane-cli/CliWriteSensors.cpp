@@ -9,6 +9,7 @@
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "visit/LoggerConnection.h"
 #include "sensors/SensorFormat.h"
 #include "util/FileUtils.h"
 
@@ -69,6 +70,8 @@ int CliWriteSensors(int argc, char** argv) {
                               "from your datalogger.");
             return 1;
         }
+        if (const std::string note = MatchGenerationToLogger(logger, header); !note.empty())
+            session.Messages().Warning(note);
         const bool gen2 = IsGeneration2Logger(DecodedLoggerHeader(header));
         std::vector<TNotepadBlock> blocks;
         if (gen2) {
@@ -102,8 +105,8 @@ int CliWriteSensors(int argc, char** argv) {
         if (r == crOK && gen2) r = logger.CopyNotepadToNVFlashOnCPU();
         progress.SetCommunicationCanBeCancelled(true);
         if (r != crOK) {
-            session.Error("There was an error trying to write the sensors to the data loggers notepad. (result " +
-                          std::to_string(r) + ")");
+            session.Error("There was an error trying to write the sensors to the data loggers notepad: " +
+                          ResultReason(logger, r));
             return 1;
         }
         progress.SetActionDescription("Verifying Sesnors");
