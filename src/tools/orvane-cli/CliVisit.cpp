@@ -34,6 +34,10 @@ bool TCliVisit::Load(std::string& error) {
                               FMessages};
     FController = std::make_unique<TSiteVisitController>(context);
     FController->SetConnection(this);
+    // A retry question answered no is the reason a visit stopped.
+    FPrompt.SetListener([this](const std::string& question, const std::string& answer) {
+        if (answer == "No") FDeclinedRetry = question;
+    });
     FController->OnErrorLog = [this](const std::string& line) { FSession.Error(line); };
     return true;
 }
@@ -50,6 +54,7 @@ int TCliVisit::Download() {
     // The visit's errors become one line at the end, with the files that were kept.
     TCliMessages& messages = FSession.Messages();
     messages.Collect();
+    FDeclinedRetry.clear();
     const bool ok = FController->DownloadSiteFromLogger(0, 100);
     std::vector<std::string> errors = messages.Collected();
     LastSiteFile.clear();
@@ -64,6 +69,7 @@ int TCliVisit::Download() {
     // and saved the site file.
     if (ok && !saved.empty() && errors.empty()) return 0;
     std::string reason;
+    if (errors.empty() && !FDeclinedRetry.empty()) errors.push_back(FDeclinedRetry);
     for (const std::string& e : errors)
         if (reason.find(e) == std::string::npos) reason += (reason.empty() ? "" : " ") + e;
     if (reason.empty())

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<TOrmSensorFormat> FFormat;
     std::unique_ptr<TUnits> FUnits;
     TPolicyPrompt FPrompt;
+    std::string FDeclinedRetry;  // the last retry question answered no
     TCliRoutedMessages FMessages;
     std::unique_ptr<TSiteVisitController> FController;
 };
