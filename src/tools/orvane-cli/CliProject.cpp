@@ -89,10 +89,16 @@ int CliProject(int argc, char** argv) {
         return 0;
     }
     std::string action, file, out, into, name, error;
+    bool named = false;  // --name "" is a name, and a wrong one
     TCliArgs()
         .Value("--out", out)
         .Value("--into", into)
-        .Value("--name", name)
+        .Value("--name",
+               [&](const std::string& v) {
+                   name = v;
+                   named = true;
+                   return std::string();
+               })
         .Positional(action, "")
         .Positional(file, "more than one file or folder given")
         .Parse(argc, argv, error);
@@ -101,14 +107,14 @@ int CliProject(int argc, char** argv) {
     if (action == "pack") {
         if (file.empty()) return Usage("no project folder given");
         if (out.empty()) return Usage("--out is required");
-        if (!into.empty() || !name.empty()) return Usage(into.empty() ? "--name belongs to unpack" : "--into belongs to unpack");
+        if (!into.empty() || named) return Usage(into.empty() ? "--name belongs to unpack" : "--into belongs to unpack");
         return Pack(file.c_str(), out.c_str());
     }
     if (action == "unpack") {
         if (file.empty()) return Usage("no packed project given");
         if (into.empty()) return Usage("--into is required");
         if (!out.empty()) return Usage("--out belongs to pack");
-        return Unpack(file, into, name.empty() ? nullptr : name.c_str());
+        return Unpack(file, into, named ? name.c_str() : nullptr);
     }
     return Usage("unknown action \"" + action + "\" (pack or unpack)");
 }
