@@ -16,9 +16,9 @@
 
 namespace {
 
-const char* const NoTapiDevices =
-    "No TAPI devices were found on this system.  Please ensure that your modem is installed and "
-    "selected in your project options and then try again.";
+const char* const NoModemDevices =
+    "No modems were found on this system.  Please ensure that your modem is listed in modems.ini "
+    "in the program folder and selected in your project options and then try again.";
 const char* const ComPortAlreadyOpen =
     "The com port was already open.  This can happen if  more than one copy of Orvane is running "
     "at once. Open Call 2.";
@@ -26,6 +26,15 @@ const char* const ModemDisconnected = "The modem disconnected from the datalogge
 const char* const LoggerDisconnected = "The datalogger disconnected unexpectedly.";
 
 std::string TimeOfDay() { return FormatDateTime("hh:nn:ss", Now()); }
+
+// The port's reason for a failed open, without the device name the message
+// already shows ("/dev/ttyS4: Permission denied" -> "Permission denied",
+// "10.0.0.9:4001: Connection refused" -> "Connection refused").
+std::string OpenFailureReason(const std::string& lastError) {
+    const size_t colon = lastError.find(": ");
+    if (colon != std::string::npos && lastError.find(' ') > colon) return lastError.substr(colon + 2);
+    return lastError;
+}
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -150,6 +159,17 @@ void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunication
     if (settings.DownloadBlockSize > 0) logger.PacketSize = settings.DownloadBlockSize;
 }
 
+std::string MatchGenerationToLogger(TLoggerHWInterface& logger, const TLoggerHeader& header) {
+    const TDecodedLoggerHeader decoded = DecodedLoggerHeader(header);
+    const int actual = IsGeneration2Logger(decoded) ? lgGen2 : lgGen1;
+    if (logger.Generation == actual) return {};
+    const int asked = logger.Generation;
+    logger.Generation = actual;
+    const std::string model = decoded.IsGZLogger ? "GZ" : decoded.IsGVLogger ? "GV" : "KB16";
+    return "The logger is a " + model + " (generation " + std::to_string(actual) + "), not generation " +
+           std::to_string(asked) + " as the address asked: going on as generation " + std::to_string(actual) + ".";
+}
+
 void TLoggerConnection::ApplySettings(const TCommunicationSettings& settings, TLoggerPort* port) {
     ApplyCommunicationSettings(FLogger, settings);
     if (port && settings.BaudRate > 0) port->SetBaudRate(settings.BaudRate);
@@ -245,7 +265,10 @@ bool TLoggerConnection::ConnectDirectWithSettingsAndPort(const std::string& /*Si
         TSerialLoggerPort& port = DirectPort();
         ApplySettings(Settings, &port);
         FLinkKind = lkDirect;
-        if (!port.IsOpen() && port.Open() != poOK) return false;
+        if (!port.IsOpen() && port.Open() != poOK) {
+            FConnectError = OpenFailureReason(port.LastError());
+            return false;
+        }
         port.SetRTS(true);
         return true;
     } catch (const std::exception& e) {
@@ -274,7 +297,7 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
             std::vector<TTelephonyDevice> devices =
                 LoadTelephonyDevices(ProgramFolder.empty() ? LinkProgramFolder() : ProgramFolder);
             if (devices.empty()) {
-                FMessages.DisplayError(NoTapiDevices);
+                FConnectError = NoModemDevices;
                 return false;
             }
             device = devices.front();
@@ -311,6 +334,7 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
 
         if (opened != poOK) {
             if (opened == poInUse && reportInUse) FMessages.DisplayError(ComPortAlreadyOpen);
+            if (!FModemPort->LastError().empty()) FConnectError = OpenFailureReason(FModemPort->LastError());
             if (FModemPort->CallState() == mcsDialling) FModemPort->HangUp();
             FModemPort->Close();
             RestoreDirectSettings();
@@ -387,7 +411,10 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
             FLinkKind = lkDirect;
             return false;
         };
-        if (FTcpPort->Open() != poOK) return fail();
+        if (FTcpPort->Open() != poOK) {
+            FConnectError = OpenFailureReason(FTcpPort->LastError());
+            return fail();
+        }
 
         FView->AppendDiagnosticsCaption(" B:" + TimeOfDay());
         if (openDelaySeconds > 0 && !WaitWithProgress("Opening connection", openDelaySeconds, nullptr)) {

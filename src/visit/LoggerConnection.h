@@ -96,6 +96,13 @@ enum TLinkKind { lkDirect = 0, lkModem = 1, lkSocket = 2, lkPacket = 3 };
 // size of one settings object on the interface.
 void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunicationSettings& settings);
 
+// The logger's header decides its generation, whatever the address or the
+// generation selector asked for: a KB16 talks as generation 1, a GV or GZ as
+// generation 2 (notepads, sectors and packets differ). Sets the interface's
+// generation from the header and returns a one-line note when it had to change
+// ("" when the address was right).
+std::string MatchGenerationToLogger(TLoggerHWInterface& logger, const TLoggerHeader& header);
+
 class TLoggerConnection {
 public:
     // `view` may be null. Settings and options come from state.CurrentProject

@@ -11,6 +11,7 @@
 #include "logger/records/ConfigurationList.h"
 #include "visit/CurrentReadings.h"
 #include "visit/SensorNotepadTransfer.h"
+#include "visit/LoggerConnection.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
@@ -141,6 +142,8 @@ bool TSiteVisitController::UpdateConfig(int StartPosition, int StopPosition) {
         return false;
     }
     FCtx.Site.Logger.StatusLoggerHeader = header;
+    const std::string generationNote = MatchGenerationToLogger(logger, header);
+    if (!generationNote.empty()) FCtx.Messages.DisplayWarning(generationNote);
     progress.SetProgress(p3);
 
     uint8_t number = 0;

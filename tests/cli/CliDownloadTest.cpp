@@ -124,6 +124,7 @@ TEST_F(CliDownload, SecondDownloadBackloadsOnlyTheNewData) {
 // Every file under `folder` whose name starts with a dot: a temporary left behind.
 std::vector<fs::path> HiddenFilesUnder(const fs::path& folder) {
     std::vector<fs::path> hidden;
+    if (!fs::exists(folder)) return hidden;  // nothing was saved, so no folder was made
     for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path());
     return hidden;

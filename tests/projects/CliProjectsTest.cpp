@@ -74,9 +74,9 @@ TEST_F(CliProjects, SiteInfoAndExtract) {
     TRun r = Cli("site info " + Q(kData + "every_member.lsf"), dir);
     ASSERT_EQ(r.Status, 0) << r.Err;
     for (const char* part :
-         {"\"version\":2", "\"button_down\":\"Monitor\"", "\"graph_file_type\":\"MIN\"",
-          "\"raw\":{\"name\":\"C:\\\\proj\\\\RAW\\\\Site_007.raw\",\"size\":768}",
-          "\"max\":{\"name\":\"\",\"size\":0}", "\"clock\":\"18010506", "\"second_monitor_header\":\"ABAB"})
+         {"\"Version\":2", "\"ButtonDown\":\"Monitor\"", "\"GraphFileType\":\"MIN\"",
+          "\"Raw\":{\"Name\":\"C:\\\\proj\\\\RAW\\\\Site_007.raw\",\"Size\":768}",
+          "\"Max\":{\"Name\":\"\",\"Size\":0}", "\"Clock\":\"18010506", "\"SecondMonitorHeader\":\"ABAB"})
         EXPECT_NE(r.Out.find(part), std::string::npos) << part << "\n" << r.Out;
     EXPECT_EQ(r.Out.find('\n'), r.Out.size() - 1);  // one JSON object on one line
 

@@ -327,11 +327,13 @@ TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {
     connection.ProgramFolder = folder.string();
     connection.SetAddressText("Weir|5551234");
     EXPECT_FALSE(connection.ConnectIfNeeded());
-    EXPECT_EQ(sink.Errors, std::vector<std::string>{
-                               "No TAPI devices were found on this system.  Please ensure that your "
-                               "modem is installed and selected in your project options and then try "
-                               "again."});
-    EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open Weir|5551234."});
+    // One message that carries the reason, in modem words.
+    EXPECT_TRUE(sink.Errors.empty());
+    EXPECT_EQ(comErrors, std::vector<std::string>{
+                             "Could not open Weir|5551234. No modems were found on this system.  Please "
+                             "ensure that your modem is listed in modems.ini in the program folder and "
+                             "selected in your project options and then try again."});
+    comErrors.clear();
 
     // Nobody listens on this port.
     int freePort;
@@ -343,6 +345,8 @@ TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {
     EXPECT_FALSE(connection.ConnectIfNeeded());
     EXPECT_EQ(logger.Port(), &connection.DirectPort());
     EXPECT_EQ(connection.LinkKind(), lkDirect);
+    EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open Dam|R127.0.0.1:" + std::to_string(freePort) +
+                                                  ". Connection refused"});
 }
 
 TEST_F(ConnectionTest, ModemLinkDialsTheSiteNumber) {

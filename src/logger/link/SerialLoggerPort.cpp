@@ -1,5 +1,7 @@
 #include "logger/link/SerialLoggerPort.h"
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSerialPort>
@@ -31,8 +33,18 @@ TPortOpenResult TSerialLoggerPort::Open(std::stop_token) {
         // A device we may use but cannot open is held by someone else (lock file
         // or exclusive mode); a device we may not use is a plain failure.
         if (error == QSerialPort::PermissionError &&
-            ::access(FDevicePath.c_str(), R_OK | W_OK) == 0)
+            ::access(FDevicePath.c_str(), R_OK | W_OK) == 0) {
+            FLastError += " (the port is in use by another program)";
             return poInUse;
+        }
+        // Serial devices belong to a group (dialout on most systems) whose
+        // members may use them.
+        struct stat st {};
+        if (error == QSerialPort::PermissionError && ::stat(FDevicePath.c_str(), &st) == 0) {
+            const struct group* g = ::getgrgid(st.st_gid);
+            if (g && g->gr_name && std::string(g->gr_name) != "root")
+                FLastError += std::string(" \u2014 is the user in the ") + g->gr_name + " group?";
+        }
         return poFailed;
     }
     FPort->setBaudRate(FBaudRate);

@@ -62,7 +62,7 @@ int CliAdminNotepad(int argc, char** argv) {
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         TCliOperationPrompt prompt(false);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         TLoggerCommandOperations ops(CliOperationContext(logger, prompt, messages));
         if (action == "write") return ops.WriteAdminNotepad(log, content) ? 0 : 1;
         std::string read;

@@ -48,25 +48,41 @@ TCliArgs& TCliArgs::Link(TCliLinkOptions& o) {
 
 bool TCliArgs::Parse(int argc, char** argv, std::string& error) const {
     size_t slot = 0;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            // "--name=value" is "--name value".
+            const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+            const std::string name = arg.substr(0, equals);
             const TOption* option = nullptr;
             for (const TOption& o : FOptions)
-                if (o.Name == arg) option = &o;
+                if (o.Name == name) option = &o;
             if (!option) {
-                error = "unknown option " + arg;
+                error = "unknown option " + name;
                 return false;
             }
             if (!option->TakesValue) {
+                if (equals != std::string::npos) {
+                    error = name + " takes no value";
+                    return false;
+                }
                 *option->FlagTarget = true;
                 continue;
             }
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
+            if (equals != std::string::npos) {
+                error = option->Check(arg.substr(equals + 1));
+            } else {
+                if (i + 1 >= argc) {
+                    error = arg + " needs a value";
+                    return false;
+                }
+                error = option->Check(argv[++i]);
             }
-            error = option->Check(argv[++i]);
             if (!error.empty()) return false;
         } else if (slot < FSlots.size()) {
             *FSlots[slot++].Target = arg;
@@ -79,7 +95,9 @@ bool TCliArgs::Parse(int argc, char** argv, std::string& error) const {
 }
 
 bool WantsHelp(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--")) return false;
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return true;
+    }
     return false;
 }

@@ -10,8 +10,10 @@
 // Every argument that starts with "-" (and is longer than "-") is an option; it
 // must be in the table, else "unknown option --x". An option with a value takes
 // the next argument whatever it looks like ("--out needs a value" when there is
-// none). Other arguments fill the positional slots in order; one more than there
-// are slots is the slot's own error text. Reading stops at the first error.
+// none), or the text after "=" in "--out=FILE". After "--" every argument is
+// positional ("-" alone always is). Other arguments fill the positional slots in
+// order; one more than there are slots is the slot's own error text. Reading
+// stops at the first error.
 
 #include <functional>
 #include <string>
@@ -55,5 +57,5 @@ private:
     std::vector<TSlot> FSlots;
 };
 
-// True when any argument is --help or -h.
+// True when any argument before "--" is --help or -h.
 bool WantsHelp(int argc, char** argv);

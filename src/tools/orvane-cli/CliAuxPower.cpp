@@ -48,7 +48,7 @@ int CliAuxPower(int argc, char** argv) {
     return session.Run([&](TLoggerHWInterface& logger) {
         // Asked for by name: the warning is shown and answered yes.
         TCliOperationPrompt prompt(true);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         TLoggerCommandOperations ops(CliOperationContext(logger, prompt, messages));
         return ops.SetAuxillary(state == "on") ? 0 : 1;
     });

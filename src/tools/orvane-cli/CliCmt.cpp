@@ -22,8 +22,10 @@ const char* const CmtHelp =
     "  --size SIZE   automatic (default: the logger's own memory size), 32k, 64k,\n"
     "                64k-notepad (64 KB with the notepad), 2048k, 4096k\n"
     "\n"
-    "The file appears only when the transfer is complete; after a failure or Ctrl-C\n"
-    "there is no file.\n"
+    "The dump is written beside FILE and takes its name once the transfer is\n"
+    "complete. After a failure or Ctrl-C the dump keeps what was gathered as\n"
+    "FILE.partial (the message names it and its size); when nothing was read no\n"
+    "file is left.\n"
     "Exit status: 0 written; 1 the transfer failed; 2 wrong arguments; 130 cancelled.\n";
 
 bool ParseSize(const std::string& text, TCMTMemorySize& size) {
@@ -72,12 +74,21 @@ int CliCmt(int argc, char** argv) {
                                                  TCompleteMemoryTransferOptions{}, dump, siteRaw);
         std::error_code ec;
         if (!r.ok() || session.Cancelled()) {
-            fs::remove(partial, ec);
-            if (r.Code() != crCancelled && !session.Cancelled())
-                session.Error(r.Message().empty()
-                                  ? "A complete memorey transfer could not be downloaded. (result " +
-                                        std::to_string(r.Code()) + ")"
-                                  : r.WithReason("A complete memorey transfer could not be downloaded."));
+            // What was gathered stays under the partial name, never as the dump
+            // itself; an empty one goes.
+            const auto size = fs::file_size(partial, ec);
+            const bool kept = !ec && size > 0;
+            if (!kept) fs::remove(partial, ec);
+            const std::string keptText =
+                kept ? partial.string() + " keeps the " + std::to_string(size) + " bytes gathered before it stopped"
+                     : std::string();
+            if (session.Cancelled()) {
+                if (kept) session.Messages().Warning(keptText);
+            } else {
+                const std::string reason = r.Message().empty() ? ResultReason(logger, r.Code()) : r.Message();
+                session.Error("A complete memorey transfer could not be downloaded. " + reason +
+                              (kept ? "; " + keptText : std::string()));
+            }
             return 1;
         }
         fs::rename(partial, target, ec);

@@ -7,6 +7,7 @@
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliJson.h"
 #include "CliLoggerSession.h"
 #include "CliVisit.h"
 
@@ -14,16 +15,19 @@ namespace {
 
 const char* const DownloadHelp =
     "Usage: orvane-cli download ADDRESS --project DIR [--settings FILE] [--gen 1|2]\n"
-    "                           [--baud N] [--units FILE] [--modem DEVICE]\n"
+    "                           [--baud N] [--units FILE] [--modem DEVICE] [--json]\n"
     "\n"
     "Downloads the logger at ADDRESS (as for orvane-cli status) the way the download\n"
     "button does, without asking anything: status and clock, notepad, the sensor\n"
     "format for this logger, the current readings, the new data (appended to the\n"
     "previous download when the settings ask for backloading), processed into PRN,\n"
     "CSV, MIN, MAX, AVG and TBZ files. The site file goes to DIR/SITE and the member\n"
-    "files to DIR/TXT, DIR/RAW, DIR/CSV ... (the project tree is created). Retry\n"
-    "questions are answered no; a site file name that is taken gets the next\n"
-    "default suffix.\n"
+    "files to DIR/TXT, DIR/RAW, DIR/CSV ... (a new project's tree and settings file\n"
+    "are made once the download has something to put in it: a failed connection\n"
+    "leaves no folder). Retry questions are answered no; a site file name that is\n"
+    "taken gets the next default suffix. When the logger's header shows the other\n"
+    "generation than the address asked for, a warning says so and the visit goes\n"
+    "on with the logger's own generation.\n"
     "\n"
     "Options:\n"
     "  --project DIR     project folder (required)\n"
@@ -33,11 +37,18 @@ const char* const DownloadHelp =
     "  --baud N          line speed\n"
     "  --units FILE      unit library (default Units.xml of the program folder)\n"
     "  --modem DEVICE    modem port or modems.ini device for telephone numbers\n"
+    "  --json            print one JSON object instead of the site file's path:\n"
+    "                    {\"Status\": \"downloaded\"|\"failed\"|\"cancelled\",\n"
+    "                     \"SiteFile\": full path or \"\", \"Error\": the failure's line\n"
+    "                     or \"\", \"Warnings\": [texts]}\n"
     "\n"
-    "Progress goes to standard error; the last line on standard output is the site\n"
-    "file's full path. Ctrl-C cancels: nothing half-written is left.\n"
+    "Progress goes to standard error (--quiet: none); the last line on standard\n"
+    "output is the site file's full path. Warnings are \"warning:\" lines, listed\n"
+    "again at the end. A failure is one line naming its reason and the files kept.\n"
+    "Ctrl-C cancels: nothing half-written is left.\n"
     "Exit status: 0 downloaded; 1 failed (an incomplete download still saves the\n"
-    "site file with what was read); 2 wrong arguments; 130 cancelled.\n";
+    "site file with what was read, and the message names it); 2 wrong arguments;\n"
+    "130 cancelled.\n";
 
 }  // namespace
 
@@ -48,9 +59,11 @@ int CliDownload(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, units;
+    bool json = false;
     TCliArgs()
         .Link(options)
         .Value("--units", units)
+        .Flag("--json", json)
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
@@ -63,5 +76,16 @@ int CliDownload(int argc, char** argv) {
         session.Error(error);
         return 2;
     }
-    return session.Run([&](TLoggerHWInterface&) { return visit.Download(); });
+    visit.JsonOutput = json;
+    const int status = session.Run([&](TLoggerHWInterface&) { return visit.Download(); });
+    if (json) {
+        QJsonObject o;
+        o["Status"] = status == 0 ? "downloaded" : status == 130 ? "cancelled" : "failed";
+        o["SiteFile"] = JsonPath(visit.LastSiteFile);
+        const std::vector<std::string> errors = session.Messages().ErrorLines();
+        o["Error"] = JsonPath(status == 0 || errors.empty() ? std::string() : errors.front());
+        o["Warnings"] = JsonTexts(session.Messages().Warnings());
+        PrintJson(o);
+    }
+    return status;
 }

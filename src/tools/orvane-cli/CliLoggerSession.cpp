@@ -88,16 +88,32 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
     }
 }
 
+std::string ResultReason(TLoggerHWInterface& logger, int result) {
+    const TLoggerPort* port = logger.Port();
+    if (port && (port->ClosedByPeer() || result == crUnknown) && !port->LastError().empty())
+        return port->LastError();
+    switch (result) {
+        case crTimedOut: return "the logger did not answer in time (is it connected and awake?)";
+        case crXORFailed: return "the logger's replies kept failing their checksum (a noisy line?)";
+        case crInvalidAddress: return "the logger refused the memory address";
+        case crCancelled: return "cancelled";
+        case crPortAlreadyOpen: return "the port is in use by another program";
+        case crDataMisMatch: return "the logger's reply did not match what was sent";
+        case crMemoryReset: return "the logger's memory was reset";
+        case crBadLoggerGeneration: return "the logger generation does not fit this link";
+        case crIncompleteDownload: return "the download was incomplete";
+        default: return port && !port->LastError().empty() ? port->LastError() : "the link failed";
+    }
+}
+
 TCliLoggerSession::TCliLoggerSession(std::string commandName)
-    : FCommand(std::move(commandName)), FMessages(std::cerr) {}
+    : FCommand(std::move(commandName)), FMessages(FCommand) {}
 
 TCliLoggerSession::~TCliLoggerSession() {
     ReleaseInterrupts();
 }
 
-void TCliLoggerSession::Error(const std::string& text) const {
-    std::fprintf(stderr, "orvane-cli %s: %s\n", FCommand.c_str(), text.c_str());
-}
+void TCliLoggerSession::Error(const std::string& text) const { FMessages.Error(text); }
 
 bool TCliLoggerSession::Cancelled() const { return Interrupted(); }
 
@@ -105,14 +121,22 @@ bool TCliLoggerSession::OpenProject(std::string& error) {
     try {
         FProject = TVestrelProject();
         FProjectFolder.clear();
+        FNewProjectFolder = false;
         if (!FOptions.Project.empty()) {
             FProjectFolder = fs::absolute(FOptions.Project).lexically_normal();
             if (FProjectFolder.filename().empty()) FProjectFolder = FProjectFolder.parent_path();
-            fs::create_directories(FProjectFolder);
-            auto failed = CreateProjectTree(FProjectFolder);
-            if (!failed.empty()) {
-                error = "cannot create the project folder " + failed.front().string();
+            std::error_code ec;
+            if (fs::exists(FProjectFolder, ec) && !fs::is_directory(FProjectFolder, ec)) {
+                error = "cannot use " + FProjectFolder.string() + " as the project folder: it is a file";
                 return false;
+            }
+            FNewProjectFolder = !fs::exists(FProjectFolder, ec);
+            if (!FNewProjectFolder) {
+                auto failed = CreateProjectTree(FProjectFolder);
+                if (!failed.empty()) {
+                    error = "cannot create the project folder " + failed.front().string();
+                    return false;
+                }
             }
             FProject.Name = FProjectFolder.filename().string();
             FProject.BaseFolder = FProjectFolder.string();
@@ -131,8 +155,9 @@ bool TCliLoggerSession::OpenProject(std::string& error) {
         if (FProject.BaseFolder.empty()) FProject.BaseFolder = settingsFolder.string();
         // A missing file reads as an empty one: every setting takes its default.
         FProject.OpenConfigFromIni(FSettingsFile.string(), FEnv.ProgramFolder);
-        // A new project keeps its settings file, as a project made in the window does.
-        if (!FProjectFolder.empty() && !fs::exists(FSettingsFile))
+        // A project keeps its settings file, as a project made in the window does
+        // (a new one once the command has written into it).
+        if (!FProjectFolder.empty() && !FNewProjectFolder && !fs::exists(FSettingsFile))
             FProject.SaveConfigAsIni(FSettingsFile.string());
         // --baud: this run's links at that rate, the settings file untouched.
         if (FOptions.BaudRate > 0) {
@@ -148,6 +173,19 @@ bool TCliLoggerSession::OpenProject(std::string& error) {
         return false;
     }
     return true;
+}
+
+void TCliLoggerSession::CompleteNewProjectFolder() {
+    std::error_code ec;
+    if (!FNewProjectFolder || !fs::is_directory(FProjectFolder, ec)) return;
+    FNewProjectFolder = false;
+    try {
+        for (const fs::path& failed : CreateProjectTree(FProjectFolder))
+            FMessages.Warning("cannot create the project folder " + failed.string());
+        if (!fs::exists(FSettingsFile)) FProject.SaveConfigAsIni(FSettingsFile.string());
+    } catch (const std::exception& e) {
+        FMessages.Warning(e.what());
+    }
 }
 
 bool TCliLoggerSession::SwitchProject(const fs::path& folder, std::string& error) {
@@ -186,11 +224,10 @@ bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string
     FOptions = options;
     EnsureApplication();
     CatchInterrupts();
-    FProgressIsTerminal = isatty(fileno(stderr));
     try {
         FEnv = DefaultProjectEnvironment();
         for (const std::string& e : SeedProgramFolder(FEnv.ProgramFolder, InstalledShareFolder()))
-            Error("warning: " + e);
+            FMessages.Warning(e);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -205,27 +242,7 @@ bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string
     return true;
 }
 
-void TCliLoggerSession::ShowProgress(const TProgressState& s) {
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (s.Caption.empty()) return;
-    const int percent = s.Progress < 0 ? 0 : s.Progress > 100 ? 100 : s.Progress;
-    if (percent == FLastPercent && s.Caption == FLastCaption) return;
-    if (FProgressIsTerminal) {
-        char bar[31];
-        const int filled = percent * 30 / 100;
-        for (int i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
-        bar[30] = 0;
-        std::fprintf(stderr, "\r[%s] %3d%% %-60.60s", bar, percent, s.Caption.c_str());
-    } else {
-        // Lines for a log: one per caption and per step of 10 %.
-        if (s.Caption == FLastCaption && percent / 10 == FLastPercent / 10) return;
-        std::fprintf(stderr, "%d%% %s\n", percent, s.Caption.c_str());
-    }
-    std::fflush(stderr);
-    FLastPercent = percent;
-    FLastCaption = s.Caption;
-}
+void TCliLoggerSession::ShowProgress(const TProgressState& s) { ShowCliProgress(s.Progress, s.Caption); }
 
 bool TCliLoggerSession::ChosenModem(TTelephonyDevice& device, std::string& error) const {
     device = TTelephonyDevice{};
@@ -315,11 +332,13 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     }
     thread->wait();
     delete thread;
-    if (FProgressIsTerminal && FLastPercent >= 0) std::fputc('\n', stderr);
+    EndCliProgress();
+    CompleteNewProjectFolder();
     if (Interrupted()) {
         Error("cancelled");
         return 130;
     }
+    if (status == 0) FMessages.Summary();
     return status;
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CliArgs.h"
+#include "CliOutput.h"
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
 #include "logger/link/LoggerHWInterface.h"
@@ -62,6 +63,11 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
                      const TAllCommunicationSettings& settings, bool usePacketsOverTcp,
                      TCliAddress& address, std::string& error);
 
+// The reason a logger exchange ended with `result`, in plain words for a
+// message (the port's own reason when it has one): "the logger did not answer
+// in time", "/dev/ttyUSB0: Input/output error".
+std::string ResultReason(TLoggerHWInterface& logger, int result);
+
 class TCliLoggerSession {
 public:
     explicit TCliLoggerSession(std::string commandName);
@@ -70,9 +76,10 @@ public:
     // False after reporting `error` (a wrong argument) with a pointer to the
     // command's help; true when it is empty.
     bool ArgumentsOk(const std::string& error) const;
-    // Creates the Qt core object, the program folder and the project (the
-    // project tree when options.Project is given), loads the settings and reads
-    // the address. False after reporting what failed.
+    // Creates the Qt core object and the program folder, reads the project's
+    // settings (a folder that does not exist yet is made, with its tree and
+    // settings file, only when the command writes into it) and the address.
+    // False after reporting what failed.
     bool Start(const TCliLinkOptions& options);
 
     // Connects, runs `work` on the worker thread with the interface set up for the
@@ -94,6 +101,10 @@ public:
 
     // One-line message "orvane-cli <command>: text" on standard error.
     void Error(const std::string& text) const;
+    // The failure's line, unless an error already said why it failed.
+    void Fail(const std::string& text) const { FMessages.Fail(text); }
+    // Where every message of the command goes (errors, warnings, the summary).
+    TCliMessages& Messages() const { return FMessages; }
 
     TLoggerHWInterface& Logger() { return FLogger; }
     TVestrelProject& Project() { return FProject; }
@@ -133,11 +144,12 @@ private:
     TCliAddress FAddress;
     TLoggerHWInterface FLogger;
     TApplicationState FState;
-    TCommandLineMessageSink FMessages;
+    mutable TCliMessages FMessages;
     // Made, used and destroyed on the worker thread (it owns the ports).
     std::unique_ptr<TLoggerConnection> FConnection;
     bool FConnected = false;
-    bool FProgressIsTerminal = false;
-    int FLastPercent = -1;
-    std::string FLastCaption;
+    // The project folder did not exist at the start: its tree and settings file
+    // are made only once the command has put something into it.
+    bool FNewProjectFolder = false;
+    void CompleteNewProjectFolder();
 };

@@ -67,7 +67,7 @@ int CliNotepad(int argc, char** argv) {
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         TCliOperationPrompt prompt(yes);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         TLoggerCommandOperations ops(CliOperationContext(logger, prompt, messages));
         if (action == "write") return ops.WriteNotepadText(content) ? 0 : 1;
         if (action == "clear") return ops.WriteNotepadText("") ? 0 : 1;

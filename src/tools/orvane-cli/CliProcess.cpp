@@ -2,13 +2,19 @@
 // window. Never asks anything: the year of recordings without a year byte comes
 // from --file-age or the RAW file's modification time.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <vector>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliJson.h"
 #include "CliInterrupt.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "processing/RawFileReader.h"
@@ -29,7 +35,7 @@ namespace {
 
 const char* const ProcessHelp =
     "Usage: orvane-cli process RAW --out-dir DIR [--name S] [--format FILE] [--units FILE]\n"
-    "                          [--settings FILE] [--file-age YYYY-MM-DDTHH:MM:SS]\n"
+    "                          [--settings FILE] [--file-age YYYY-MM-DDTHH:MM:SS] [--json]\n"
     "\n"
     "Processes a RAW download into calibrated text files in DIR:\n"
     "  S.prn always; S.csv, S.min, S.max, S.avg and S.tbz when they are produced.\n"
@@ -56,6 +62,9 @@ const char* const ProcessHelp =
     "                    every option has its default. The year prompt is never shown.\n"
     "  --file-age T      date the recording's year is taken from (recordings without a\n"
     "                    year byte); default the RAW file's modification time.\n"
+    "  --json            print one JSON object on standard output:\n"
+    "                    {\"Status\": \"processed\"|\"failed\", \"Files\": [paths written],\n"
+    "                     \"Error\": the failure's line or \"\", \"Warnings\": [texts]}\n"
     "\n"
     "The output files are written together: a failure or a Ctrl-C leaves the files\n"
     "of an earlier run as they were and nothing half-written.\n"
@@ -65,7 +74,18 @@ const char* const ProcessHelp =
 
 struct TProcessArgs {
     std::string Raw, OutDir, Name, Format, Units, Settings, FileAge;
+    bool Json = false;
 };
+
+// Why `file` cannot be read, in the system's words.
+std::string ReadFailureReason(const std::string& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (ec) return ec.message();
+    if (fs::is_directory(st)) return std::generic_category().message(EISDIR);
+    if (::access(file.c_str(), R_OK) != 0) return std::generic_category().message(errno);
+    return "it cannot be read";
+}
 
 // One-line message and status 2.
 int Fail(const std::string& message) {
@@ -81,6 +101,7 @@ bool ParseArgs(int argc, char** argv, TProcessArgs& a, std::string& error) {
              .Value("--units", a.Units)
              .Value("--settings", a.Settings)
              .Value("--file-age", a.FileAge)
+             .Flag("--json", a.Json)
              .Positional(a.Raw, "more than one RAW file given")
              .Parse(argc, argv, error))
         return false;
@@ -151,7 +172,8 @@ int CliProcess(int argc, char** argv) {
     CatchInterrupts();
     try {
         std::string rawText;
-        if (!TryReadFileText(a.Raw, rawText)) return Fail("cannot read the RAW file " + a.Raw);
+        if (!TryReadFileText(a.Raw, rawText))
+            return Fail("cannot read the RAW file " + a.Raw + ": " + ReadFailureReason(a.Raw));
 
         TDateTime age = 0;
         if (!a.FileAge.empty()) {
@@ -161,6 +183,7 @@ int CliProcess(int argc, char** argv) {
             return Fail("cannot read the modification time of " + a.Raw);
         }
 
+        std::vector<std::string> warnings;
         const fs::path programFolder = DefaultProgramFolder();
         TProjectOptions options;
         fs::path projectFolder;
@@ -191,7 +214,7 @@ int CliProcess(int argc, char** argv) {
         fs::path unitsFile = a.Units;
         if (unitsFile.empty()) {
             for (const std::string& e : SeedProgramFolder(programFolder, InstalledShareFolder()))
-                std::fprintf(stderr, "orvane-cli process: warning: %s\n", e.c_str());
+                warnings.push_back(e);
             unitsFile = programFolder / "Units.xml";
             if (!fs::is_regular_file(unitsFile)) unitsFile.clear();
         } else if (!fs::is_regular_file(unitsFile)) {
@@ -210,24 +233,35 @@ int CliProcess(int argc, char** argv) {
         fs::create_directories(a.OutDir);
         const fs::path out(a.OutDir);
         TFileTransaction files;
+        std::vector<fs::path> written;
         files.Write(out / (name + ".prn"), r.Prn);
+        written.push_back(out / (name + ".prn"));
         const std::pair<const char*, const std::string*> sides[] = {
             {".csv", &r.Csv}, {".min", &r.Min}, {".max", &r.Max}, {".avg", &r.Avg}, {".tbz", &r.Tbz}};
         for (const auto& [ext, text] : sides) {
             if (Interrupted()) return Cancelled();
-            if (!text->empty()) files.Write(out / (name + ext), *text);
+            if (!text->empty()) {
+                files.Write(out / (name + ext), *text);
+                written.push_back(out / (name + ext));
+            }
         }
         if (Interrupted()) return Cancelled();
         files.Commit();
 
         if (r.RemovedBadMUXBanks && options.WarnAboutRemovingBadMUXBanks)
-            std::fprintf(stderr, "orvane-cli process: warning: %s\n", RemovedBadMUXBanksWarning);
-        if (!r.Ok) {
-            std::fprintf(stderr, "orvane-cli process: %s\n",
-                         r.ErrorString.empty() ? "processing failed" : r.ErrorString.c_str());
-            return 1;
+            warnings.push_back(RemovedBadMUXBanksWarning);
+        for (const std::string& w : warnings) std::fprintf(stderr, "orvane-cli process: warning: %s\n", w.c_str());
+        const std::string failure = r.Ok ? std::string() : r.ErrorString.empty() ? "processing failed" : r.ErrorString;
+        if (!r.Ok) std::fprintf(stderr, "orvane-cli process: %s\n", failure.c_str());
+        if (a.Json) {
+            QJsonArray files;
+            for (const fs::path& f : written) files.append(JsonPath(fs::absolute(f).string()));
+            PrintJson(QJsonObject{{"Status", r.Ok ? "processed" : "failed"},
+                                  {"Files", files},
+                                  {"Error", JsonText(failure)},
+                                  {"Warnings", JsonTexts(warnings)}});
         }
-        return 0;
+        return r.Ok ? 0 : 1;
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

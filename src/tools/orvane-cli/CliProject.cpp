@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliInterrupt.h"
 #include "projects/PackedProjectArchive.h"
@@ -17,11 +18,23 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: orvane-cli project pack DIR --out FILE.ppf\n"
-                 "       orvane-cli project unpack FILE.ppf --into DIR [--name NAME]\n"
-                 "       orvane-cli project list|create|activate|remove ... (see --help)\n");
+const char* const ProjectHelp =
+    "Usage: orvane-cli project pack DIR --out FILE.ppf\n"
+    "       orvane-cli project unpack FILE.ppf --into DIR [--name NAME]\n"
+    "       orvane-cli project list|create|activate|remove ... (see below)\n"
+    "\n"
+    "pack writes the project folder DIR as a packed project and prints its name.\n"
+    "unpack extracts a packed project into DIR (created when missing, one level),\n"
+    "registers it in projects.ini of the program folder and makes it the active\n"
+    "project. NAME defaults to the file name up to its first \".\"; it must be one\n"
+    "folder name. An archive that would take more than the limit of registry.ini\n"
+    "([Packed Projects] Max Unpacked MB, default 4096) or more than the free space\n"
+    "is refused and the target folder is left as it was.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed; 2 wrong arguments; 130 cancelled (Ctrl-C).\n";
+
+int Usage(const std::string& error) {
+    std::fprintf(stderr, "orvane-cli project: %s (see orvane-cli project --help)\n", error.c_str());
     return 2;
 }
 
@@ -73,17 +86,40 @@ int Unpack(const std::string& file, const std::string& into, const char* givenNa
 
 int CliProject(int argc, char** argv) {
     if (argc >= 2)
-        for (const char* verb : {"list", "create", "activate", "remove", "--help", "-h"})
+        for (const char* verb : {"list", "create", "activate", "remove"})
             if (!std::strcmp(argv[1], verb)) return CliProjects(argc, argv);
-    if (argc == 5 && !std::strcmp(argv[1], "pack") && !std::strcmp(argv[3], "--out"))
-        return Pack(argv[2], argv[4]);
-    if (argc >= 5 && !std::strcmp(argv[1], "unpack") && !std::strcmp(argv[3], "--into")) {
-        const char* name = nullptr;  // the file name's when not given
-        if (argc == 7 && !std::strcmp(argv[5], "--name"))
-            name = argv[6];
-        else if (argc != 5)
-            return Usage();
-        return Unpack(argv[2], argv[4], name);
+    if (WantsHelp(argc, argv)) {
+        std::fputs(ProjectHelp, stdout);
+        std::fputs("\n", stdout);
+        return CliProjects(argc, argv);  // the registry verbs' help
     }
-    return Usage();
+    std::string action, file, out, into, name, error;
+    bool named = false;  // --name "" is a name, and a wrong one
+    TCliArgs()
+        .Value("--out", out)
+        .Value("--into", into)
+        .Value("--name",
+               [&](const std::string& v) {
+                   name = v;
+                   named = true;
+                   return std::string();
+               })
+        .Positional(action, "")
+        .Positional(file, "more than one file or folder given")
+        .Parse(argc, argv, error);
+    if (!error.empty()) return Usage(error);
+    if (action.empty()) return Usage("no action given (pack or unpack)");
+    if (action == "pack") {
+        if (file.empty()) return Usage("no project folder given");
+        if (out.empty()) return Usage("--out is required");
+        if (!into.empty() || named) return Usage(into.empty() ? "--name belongs to unpack" : "--into belongs to unpack");
+        return Pack(file.c_str(), out.c_str());
+    }
+    if (action == "unpack") {
+        if (file.empty()) return Usage("no packed project given");
+        if (into.empty()) return Usage("--into is required");
+        if (!out.empty()) return Usage("--out belongs to pack");
+        return Unpack(file, into, named ? name.c_str() : nullptr);
+    }
+    return Usage("unknown action \"" + action + "\" (pack or unpack)");
 }

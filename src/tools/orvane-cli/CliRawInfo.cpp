@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
 #include "processing/MemoryFillEstimate.h"
 #include "processing/RawDataLayout.h"
@@ -83,13 +84,20 @@ void PrintLine(const char* label, const std::string& value) {
 }  // namespace
 
 int CliRawInfo(int argc, char** argv) {
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(argc == 2 ? stdout : stderr,
-                     "Usage: orvane-cli raw-info FILE.raw\n"
-                     "Prints the logger summary of a RAW download.\n");
-        return argc == 2 ? 0 : 2;
+    if (WantsHelp(argc, argv)) {
+        std::fputs("Usage: orvane-cli raw-info FILE.raw\n"
+                   "Prints the logger summary of a RAW download.\n"
+                   "Exit status: 0 read; 1 the file cannot be read; 2 wrong arguments.\n",
+                   stdout);
+        return 0;
     }
-    const std::string fileName = argv[1];
+    std::string fileName, error;
+    TCliArgs().Positional(fileName, "more than one RAW file given").Parse(argc, argv, error);
+    if (error.empty() && fileName.empty()) error = "no RAW file given";
+    if (!error.empty()) {
+        std::fprintf(stderr, "orvane-cli raw-info: %s (see orvane-cli raw-info --help)\n", error.c_str());
+        return 2;
+    }
     TRawFileData raw;
     try {
         raw = ReadRawFile(fileName);

@@ -13,6 +13,7 @@
 #include "CliOperations.h"
 #include "operations/LoggerCommandOperations.h"
 #include "operations/SensorNotepadOperations.h"
+#include "visit/LoggerConnection.h"
 #include "sensors/SensorFormat.h"
 
 namespace {
@@ -50,13 +51,15 @@ int CliReadSensors(int argc, char** argv) {
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         TCliOperationPrompt prompt(false);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         auto format = std::make_unique<TOrmSensorFormat>();
         TLoggerCommandOperations commands(CliOperationContext(logger, prompt, messages));
         TSensorNotepadOperations sensors(CliOperationContext(logger, prompt, messages), *format);
         logger.CommunicationProgress().SetActionDescription("Reading sensors");
         TLoggerHeader header{};
         if (!commands.ReadLoggerHeader(header)) return 1;
+        if (const std::string note = MatchGenerationToLogger(logger, header); !note.empty())
+            session.Messages().Warning(note);
         if (!sensors.UpdateSensorsFromLogger(0, 100, header, true)) {
             return sensors.LastDecodeResult == npNoSensorInfo ? 2 : sensors.LastDecodeResult == npBadChecksum ? 3 : 1;
         }

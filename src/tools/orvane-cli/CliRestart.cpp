@@ -46,7 +46,7 @@ int CliRestart(int argc, char** argv) {
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         TCliOperationPrompt prompt(yes);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         TLoggerCommandOperations ops(CliOperationContext(logger, prompt, messages));
         return ops.RestartDatalogger() ? 0 : 1;
     });

@@ -2,12 +2,16 @@
 // through the program's command queue (PROJECT, SCANSITE, DOWNLOAD, GEN, SET),
 // one line after the other without the window's three-second pauses.
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <vector>
 #include <exception>
 #include <string>
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliJson.h"
 #include "CliLoggerSession.h"
 #include "CliScanSide.h"
 #include "CliVisit.h"
@@ -21,7 +25,7 @@
 namespace {
 
 const char* const RunHelp =
-    "Usage: orvane-cli run LIST.cll --project DIR [--settings FILE] [--units FILE]\n"
+    "Usage: orvane-cli run LIST.cll --project DIR [--settings FILE] [--units FILE] [--json]\n"
     "\n"
     "Carries out a command list unattended, one line after the other:\n"
     "  PROJECT name                  activate a project registered in projects.ini;\n"
@@ -48,7 +52,13 @@ const char* const RunHelp =
     "~/Scanner, when that logs folder exists), mailed, announced with the\n"
     "scan-error script, and ends the list.\n"
     "\n"
-    "An error names the line's number in the list.\n"
+    "An error names the line's number in the list. A list that cannot be read\n"
+    "ends the command before anything is done (no project folder is made).\n"
+    "\n"
+    "  --json   print one JSON object at the end instead of the site files' paths:\n"
+    "           {\"Status\": \"done\"|\"failed\"|\"cancelled\", \"SiteFiles\": [paths],\n"
+    "            \"Errors\": [lines], \"Warnings\": [texts]}\n"
+    "\n"
     "Exit status: 0 every line done; 1 a line failed (outside scanner mode the list\n"
     "still goes on, except after an unregistered PROJECT); 2 wrong arguments or a\n"
     "list that cannot be read; 130 cancelled.\n";
@@ -85,10 +95,12 @@ public:
     bool DownloadSiteFromLogger() override {
         const int r = FVisit.Download();
         if (r != 0) Failed = true;
+        if (!FVisit.LastSiteFile.empty()) SiteFiles.push_back(FVisit.LastSiteFile);
         return r == 0;
     }
 
     bool Failed = false;
+    std::vector<std::string> SiteFiles;
 
 private:
     TCliLoggerSession& FSession;
@@ -117,15 +129,23 @@ int CliRun(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, list, units;
+    bool json = false;
     TCliArgs()
         .Link(options)
         .Value("--units", units)
+        .Flag("--json", json)
         .Positional(list, "more than one command list given")
         .Parse(argc, argv, error);
     if (error.empty() && list.empty()) error = "no command list given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
     TCliLoggerSession session("run");
     if (!session.ArgumentsOk(error)) return 2;
+    // A list that cannot be read ends the command before the project is touched.
+    if (std::error_code ec; !fs::is_regular_file(list, ec)) {
+        session.Error("Cannot read \"" + list + "\": " +
+                      (fs::exists(list, ec) ? "it is no file" : std::generic_category().message(ENOENT)));
+        return 2;
+    }
     if (!session.Start(options)) return 2;
     TCliVisit visit(session, units);
     if (!visit.Load(error)) {
@@ -148,7 +168,8 @@ int CliRun(int argc, char** argv) {
                                 station.ClientScript());
     TCliExecutor executor(target, scanner, visit.Messages());
     TCommandProcessor processor(state.CommandStringList, state.CommandHistory, state.ProcessingCommand);
-    return session.RunUnconnected([&](TLoggerHWInterface&) {
+    visit.JsonOutput = json;
+    const int status = session.RunUnconnected([&](TLoggerHWInterface&) {
         // Messages about a line name its number in the list.
         size_t next = 0;
         while (!session.Cancelled() && !station.TerminateRequested()) {
@@ -159,4 +180,17 @@ int CliRun(int argc, char** argv) {
         }
         return target.Failed || executor.Failed || station.TerminateRequested() ? 1 : 0;
     });
+    if (json) {
+        QJsonObject o;
+        o["Status"] = status == 0 ? "done" : status == 130 ? "cancelled" : "failed";
+        QJsonArray files;
+        for (const std::string& f : target.SiteFiles) files.append(JsonPath(f));
+        o["SiteFiles"] = files;
+        QJsonArray errors;
+        for (const std::string& e : session.Messages().ErrorLines()) errors.append(JsonPath(e));
+        o["Errors"] = errors;
+        o["Warnings"] = JsonTexts(session.Messages().Warnings());
+        PrintJson(o);
+    }
+    return status;
 }

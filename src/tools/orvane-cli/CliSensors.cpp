@@ -49,7 +49,7 @@ int CliSensors(int argc, char** argv) {
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
         TCliOperationPrompt prompt(yes);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         auto format = std::make_unique<TOrmSensorFormat>();
         TSensorNotepadOperations ops(CliOperationContext(logger, prompt, messages), *format);
         return ops.ClearSensorsInNotepad() ? 0 : 1;

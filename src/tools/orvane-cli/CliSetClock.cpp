@@ -50,7 +50,7 @@ int CliSetClock(int argc, char** argv) {
         TKB16DateTime back;
         if (r == crOK) r = logger.GetKB16DateTime(back);
         if (r != crOK) {
-            if (r != crCancelled) session.Error("the clock could not be set (result " + std::to_string(r) + ")");
+            if (r != crCancelled) session.Error("the clock could not be set: " + ResultReason(logger, r));
             return 1;
         }
         logger.CommunicationProgress().SetProgress(100);

@@ -10,7 +10,9 @@
 #include <set>
 #include <string>
 
+#include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliJson.h"
 #include "projects/SiteDownloadUnit.h"
 #include "util/FileUtils.h"
 #include "util/NumberText.h"
@@ -33,33 +35,15 @@ const TMember kMembers[] = {
     {"mon", &TSiteDownloadFiles::Mon},
 };
 
-// A JSON string: texts are bytes (Latin-1 in the files), shown as UTF-8.
-std::string Json(const std::string& latin1) {
-    std::string out = "\"";
-    for (char ch : Latin1ToUtf8(latin1)) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
+template <size_t N>
+QJsonValue Hex(const std::array<uint8_t, N>& bytes) {
+    return JsonText(BinToHex(bytes.data(), bytes.size()));
 }
 
-template <size_t N>
-std::string Hex(const std::array<uint8_t, N>& bytes) {
-    return "\"" + BinToHex(bytes.data(), bytes.size()) + "\"";
+// "raw" -> "Raw": member keys in the style of the other keys.
+QString MemberKey(const char* key) {
+    QString k = QString::fromLatin1(key);
+    return k.left(1).toUpper() + k.mid(1);
 }
 
 bool Load(const char* file, TSiteDownload& site) {
@@ -78,34 +62,29 @@ bool Load(const char* file, TSiteDownload& site) {
 int Info(const char* file) {
     TSiteDownload site;
     if (!Load(file, site)) return 1;
-    std::string out = "{";
-    out += "\"file\":" + Json(file);
-    out += ",\"version\":" + FloatToStr(site.Version);
-    out += ",\"button_down\":" + Json(site.ButtonDown);
-    out += ",\"graph_file_type\":" + Json(site.GraphFileType);
-    out += ",\"members\":{";
-    bool first = true;
+    QJsonObject o;
+    o["File"] = JsonPath(file);
+    o["Version"] = JsonNumber(site.Version);
+    o["ButtonDown"] = JsonText(site.ButtonDown);
+    o["GraphFileType"] = JsonText(site.GraphFileType);
+    QJsonObject members;
     for (const TMember& m : kMembers) {
         const TSiteDownloadFile& f = site.Files.*(m.File);
-        if (!first) out += ",";
-        first = false;
-        out += "\"" + std::string(m.Key) + "\":{\"name\":" + Json(f.Name) +
-               ",\"size\":" + IntToStr(static_cast<int64_t>(f.Data.size())) + "}";
+        members[MemberKey(m.Key)] = QJsonObject{{"Name", JsonText(f.Name)}, {"Size", qint64(f.Data.size())}};
     }
-    out += "}";
-    out += ",\"raw_file_age\":" + IntToStr(site.Files.RawFileAge);
-    out += ",\"status_logger_header\":" + Hex(site.Logger.StatusLoggerHeader);
-    out += ",\"first_monitor_header\":" + Hex(site.Logger.FirstMonitorHeader);
-    out += ",\"second_monitor_header\":" + Hex(site.Logger.SecondMonitorHeader);
-    out += ",\"clock\":\"" +
-           BinToHex(site.Logger.ClockData.Bytes(), TKB16DateTime::Size) + "\"";
+    o["Members"] = members;
+    o["RawFileAge"] = qint64(site.Files.RawFileAge);
+    o["StatusLoggerHeader"] = Hex(site.Logger.StatusLoggerHeader);
+    o["FirstMonitorHeader"] = Hex(site.Logger.FirstMonitorHeader);
+    o["SecondMonitorHeader"] = Hex(site.Logger.SecondMonitorHeader);
+    o["Clock"] = JsonText(BinToHex(site.Logger.ClockData.Bytes(), TKB16DateTime::Size));
     const TSiteDownloadCellModem& modem = site.Devices.CellModem;
-    out += ",\"cell_modem\":{\"sim\":" + Json(modem.SIM) + ",\"time_from\":" + Json(modem.TimeFrom) +
-           ",\"wake_time\":" + FloatToStr(modem.WakeTime) +
-           ",\"sleep_time\":" + FloatToStr(modem.SleepTime) +
-           ",\"gui_utc_offset\":" + IntToStr(modem.SleepWakeTimeGUIUTCOffset) + "}";
-    out += "}\n";
-    std::fputs(out.c_str(), stdout);
+    o["CellModem"] = QJsonObject{{"SIM", JsonText(modem.SIM)},
+                                 {"TimeFrom", JsonText(modem.TimeFrom)},
+                                 {"WakeTime", JsonNumber(modem.WakeTime)},
+                                 {"SleepTime", JsonNumber(modem.SleepTime)},
+                                 {"SleepWakeTimeGUIUTCOffset", qint64(modem.SleepWakeTimeGUIUTCOffset)}};
+    PrintJson(o);
     return 0;
 }
 
@@ -137,13 +116,53 @@ int Extract(const char* file, const char* outDir) {
     return 0;
 }
 
+const char* const SiteHelp =
+    "Usage: orvane-cli site info FILE.lsf [--json]\n"
+    "       orvane-cli site extract FILE.lsf --out-dir DIR\n"
+    "\n"
+    "info prints the site file as one JSON object on one line:\n"
+    "  \"File\", \"Version\", \"ButtonDown\", \"GraphFileType\", \"Members\" (each member\n"
+    "  under its extension, \"Raw\", \"Fmt\", \"Dat\", \"Sen\", \"Pad\", \"Prn\", \"Min\", \"Max\",\n"
+    "  \"Avg\", \"Tbz\", \"Csv\", \"Dcf\", \"Mon\", with its \"Name\" and \"Size\" in bytes),\n"
+    "  \"RawFileAge\", \"StatusLoggerHeader\", \"FirstMonitorHeader\",\n"
+    "  \"SecondMonitorHeader\" and \"Clock\" in hex, and \"CellModem\" (\"SIM\",\n"
+    "  \"TimeFrom\", \"WakeTime\", \"SleepTime\", \"SleepWakeTimeGUIUTCOffset\").\n"
+    "  JSON is the only form; --json may be given.\n"
+    "extract writes each member that is not empty into DIR (created when missing)\n"
+    "under its own file name, or the site file's name with the member's extension,\n"
+    "and prints each file written.\n"
+    "\n"
+    "Exit status: 0 done; 1 the site file could not be read or a member not\n"
+    "written; 2 wrong arguments.\n";
+
+int Usage(const std::string& error) {
+    std::fprintf(stderr, "orvane-cli site: %s (see orvane-cli site --help)\n", error.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int CliSite(int argc, char** argv) {
-    if (argc == 3 && !std::strcmp(argv[1], "info")) return Info(argv[2]);
-    if (argc == 5 && !std::strcmp(argv[1], "extract") && !std::strcmp(argv[3], "--out-dir"))
-        return Extract(argv[2], argv[4]);
-    std::fprintf(stderr,
-                 "usage: orvane-cli site info FILE.lsf | site extract FILE.lsf --out-dir DIR\n");
-    return 2;
+    if (WantsHelp(argc, argv)) {
+        std::fputs(SiteHelp, stdout);
+        return 0;
+    }
+    std::string action, file, outDir, error;
+    bool json = false;
+    TCliArgs()
+        .Value("--out-dir", outDir)
+        .Flag("--json", json)
+        .Positional(action, "")
+        .Positional(file, "more than one site file given")
+        .Parse(argc, argv, error);
+    if (!error.empty()) return Usage(error);
+    if (action.empty()) return Usage("no action given (info or extract)");
+    if (action != "info" && action != "extract") return Usage("unknown action \"" + action + "\" (info or extract)");
+    if (file.empty()) return Usage("no site file given");
+    if (action == "info") {
+        if (!outDir.empty()) return Usage("--out-dir belongs to extract");
+        return Info(file.c_str());
+    }
+    if (outDir.empty()) return Usage("--out-dir is required");
+    return Extract(file.c_str(), outDir.c_str());
 }

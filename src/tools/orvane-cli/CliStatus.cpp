@@ -10,11 +10,13 @@
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliJson.h"
 #include "CliLoggerSession.h"
 #include "CliStatusText.h"
 #include "util/HexUtils.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
+#include "visit/LoggerConnection.h"
 
 namespace {
 
@@ -46,58 +48,28 @@ const char* const StatusHelp =
     "Exit status: 0 read; 1 the logger could not be read; 2 wrong arguments;\n"
     "130 cancelled (Ctrl-C).\n";
 
-class TJsonObject {
-public:
-    void Add(const char* name, const std::string& value) {
-        FText += FText.empty() ? "{" : ",";
-        FText += "\"" + std::string(name) + "\":" + value;
-    }
-    std::string Text() const { return (FText.empty() ? "{" : FText) + "}"; }
-
-private:
-    std::string FText;
-};
-
-std::string JsonText(const std::string& latin1) {
-    std::string out = "\"";
-    for (char ch : Latin1ToUtf8(latin1)) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') out += '\\', out += ch;
-        else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else out += ch;
-    }
-    return out + "\"";
+QJsonValue Json(bool v) { return v; }
+QJsonValue Json(int32_t v) { return v; }
+QJsonValue Json(uint8_t v) { return int(v); }
+QJsonValue Json(uint16_t v) { return int(v); }
+QJsonValue Json(double v) { return JsonNumber(v); }
+QJsonValue Json(const std::string& v) { return JsonText(v); }
+QJsonValue Json(const TKB16TimeReading& t) {
+    return QJsonObject{{"Hour", Json(t.Hour)}, {"Min", Json(t.Min)}, {"Sec", Json(t.Sec)}};
 }
-
-std::string Json(bool v) { return v ? "true" : "false"; }
-std::string Json(int32_t v) { return IntToStr(v); }
-std::string Json(uint8_t v) { return IntToStr(v); }
-std::string Json(uint16_t v) { return IntToStr(v); }
-std::string Json(double v) { return std::isfinite(v) ? FloatToStr(v) : "null"; }
-std::string Json(const std::string& v) { return JsonText(v); }
-std::string Json(const TKB16TimeReading& t) {
-    return "{\"Hour\":" + Json(t.Hour) + ",\"Min\":" + Json(t.Min) + ",\"Sec\":" + Json(t.Sec) + "}";
-}
-std::string Json(const TKB16VoltageReading& r) {
-    return "{\"MSB\":" + Json(r.MSB) + ",\"LSB\":" + Json(r.LSB) + "}";
-}
+QJsonValue Json(const TKB16VoltageReading& r) { return QJsonObject{{"MSB", Json(r.MSB)}, {"LSB", Json(r.LSB)}}; }
 template <typename T, int L, int H>
-std::string Json(const TRangeArray<T, L, H>& a) {
-    std::string out = "[";
-    for (int i = L; i <= H; ++i) out += (i > L ? "," : "") + Json(a[i]);
-    return out + "]";
+QJsonValue Json(const TRangeArray<T, L, H>& a) {
+    QJsonArray out;
+    for (int i = L; i <= H; ++i) out.append(Json(a[i]));
+    return out;
 }
 
-}  // namespace
-
-std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, const TLoggerHeader& h) {
-    TJsonObject o;
-#define F(name) o.Add(#name, Json(d.name))
+QJsonObject StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, const TLoggerHeader& h) {
+    QJsonObject o;
+#define F(name) o[#name] = Json(d.name)
     // Fields whose JSON key keeps the spelling it has always been printed with.
-#define K(key, name) o.Add(key, Json(d.name))
+#define K(key, name) o[key] = Json(d.name)
     F(UnitNumber); F(UnitDescription); F(MemoryFull); F(MemoryOutOfSync); F(LastRecording);
     F(AnalogsEnabled); F(AccumEnabled); F(StrobeEnabled); F(StrobeAccumEnabled); F(ParallelsEnabled);
     F(RecordingMode); F(AutoAlert); F(SnapShotModeEnabled); F(StopOnMemFull); F(StartMode);
@@ -118,16 +90,17 @@ std::string StatusJson(const TDecodedLoggerHeader& d, const TKB16DateTime& c, co
     F(AvgDelay); F(AvgCount); F(StartSector); F(CurrentSector); F(TotalSectors); F(BytesOfStrobeCount);
 #undef K
 #undef F
-    TJsonObject clock;
-#define C(name) clock.Add(#name, Json(c.name))
+    QJsonObject clock;
+#define C(name) clock[#name] = Json(c.name)
     C(Year); C(Month); C(Day); C(DayOfWeek); C(NextRecHour); C(Hour); C(NextRecMin); C(Min);
     C(NextRecSec); C(Sec);
 #undef C
-    o.Add("Clock", clock.Text());
-    o.Add("Header", "\"" + BinToHex(h.data(), h.size()) + "\"");
-    return o.Text();
+    o["Clock"] = clock;
+    o["Header"] = JsonText(BinToHex(h.data(), h.size()));
+    return o;
 }
 
+}  // namespace
 int CliStatus(int argc, char** argv) {
     if (WantsHelp(argc, argv)) {
         std::fputs(StatusHelp, stdout);
@@ -157,13 +130,14 @@ int CliStatus(int argc, char** argv) {
                 logger.CommunicationProgress().SetProgress(100);
                 TDecodedLoggerHeader decoded;
                 logger.OrmDecodeLoggerHeader(header, decoded);
-                if (json) std::printf("%s\n", StatusJson(decoded, clock, header).c_str());
+                if (const std::string note = MatchGenerationToLogger(logger, header); !note.empty())
+                    session.Messages().Warning(note);
+                if (json) PrintJson(StatusJson(decoded, clock, header));
                 else PrintStatusText(decoded, clock, Now());
                 return 0;
             }
         }
-        if (r != crCancelled)
-            session.Error("the logger did not answer (result " + std::to_string(r) + ")");
+        if (r != crCancelled) session.Error("the status could not be read: " + ResultReason(logger, r));
         return 1;
     });
 }

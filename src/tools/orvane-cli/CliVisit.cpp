@@ -4,7 +4,7 @@
 #include <exception>
 
 TCliVisit::TCliVisit(TCliLoggerSession& session, const std::string& unitsFile)
-    : FSession(session), FUnitsFile(unitsFile), FState(session.State()) {}
+    : FSession(session), FUnitsFile(unitsFile), FState(session.State()), FMessages(session.Messages()) {}
 
 bool TCliVisit::Load(std::string& error) {
     FFormat = std::make_unique<TOrmSensorFormat>();
@@ -34,6 +34,10 @@ bool TCliVisit::Load(std::string& error) {
                               FMessages};
     FController = std::make_unique<TSiteVisitController>(context);
     FController->SetConnection(this);
+    // A retry question answered no is the reason a visit stopped.
+    FPrompt.SetListener([this](const std::string& question, const std::string& answer) {
+        if (answer == "No") FDeclinedRetry = question;
+    });
     FController->OnErrorLog = [this](const std::string& line) { FSession.Error(line); };
     return true;
 }
@@ -47,20 +51,36 @@ void TCliVisit::DisconnectIfNeeded() { FSession.Disconnect(); }
 int TCliVisit::Download() {
     FController->LastSavedSiteFile.clear();
     FSession.Logger().CommunicationProgress().SetActionDescription("Downloading site");
+    // The visit's errors become one line at the end, with the files that were kept.
+    TCliMessages& messages = FSession.Messages();
+    messages.Collect();
+    FDeclinedRetry.clear();
     const bool ok = FController->DownloadSiteFromLogger(0, 100);
+    std::vector<std::string> errors = messages.Collected();
+    LastSiteFile.clear();
     if (FSession.Cancelled()) return 130;
     const std::string saved = FController->LastSavedSiteFile;
-    if (!saved.empty()) std::printf("%s\n", fs::absolute(saved).string().c_str());
+    if (!saved.empty()) {
+        LastSiteFile = fs::absolute(saved).string();
+        if (!JsonOutput) std::printf("%s\n", LastSiteFile.c_str());
+    }
     std::fflush(stdout);
-    if (!ok) {
-        FSession.Error(FController->LastSaveFailed ? "the files of the site were not all written"
-                       : saved.empty()             ? "the site was not downloaded"
-                                                   : "the download was incomplete; the site file holds what was read");
-        return 1;
-    }
-    if (saved.empty()) {
-        FSession.Error("the site file was not saved");
-        return 1;
-    }
-    return 0;
+    // A visit that reported an error did not fully succeed, even when it went on
+    // and saved the site file.
+    if (ok && !saved.empty() && errors.empty()) return 0;
+    std::string reason;
+    if (errors.empty() && !FDeclinedRetry.empty()) errors.push_back(FDeclinedRetry);
+    for (const std::string& e : errors)
+        if (reason.find(e) == std::string::npos) reason += (reason.empty() ? "" : " ") + e;
+    if (reason.empty())
+        reason = FController->LastSaveFailed ? "the files of the site were not all written"
+                 : saved.empty()             ? "the site was not downloaded"
+                 : ok                        ? ""
+                                             : "the download was incomplete";
+    if (!saved.empty() && !FController->LastSaveFailed)
+        reason += std::string(reason.empty() ? "" : "; ") + "the site file " + LastSiteFile + " keeps what was read";
+    // The errors were counted when they were held: this line is their report.
+    messages.WriteHeld(reason);
+    LastError = reason;
+    return 1;
 }

@@ -6,6 +6,7 @@
 // connect themselves.
 
 #include <iostream>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -52,9 +53,12 @@ public:
     // What the visit reports goes here: standard error until RouteMessages
     // chooses another sink (the scanner's, for a command list that scans).
     TMessageSink& Messages() { return FMessages; }
-    TMessageSink& CommandLineMessages() { return FCommandLine; }
+    TMessageSink& CommandLineMessages() { return FSession.Messages(); }
     void RouteMessages(TMessageSink& sink) { FMessages.RouteTo(sink); }
     std::string AddressText;  // what ConnectIfNeeded opens
+    bool JsonOutput = false;  // the site file's path is not printed (the caller's JSON names it)
+    std::string LastSiteFile;  // full path of the site file the last Download saved, or ""
+    std::string LastError;     // the line that reported the last Download's failure
 
 private:
     TCliLoggerSession& FSession;
@@ -64,7 +68,7 @@ private:
     std::unique_ptr<TOrmSensorFormat> FFormat;
     std::unique_ptr<TUnits> FUnits;
     TPolicyPrompt FPrompt;
-    TCommandLineMessageSink FCommandLine{std::cerr};
-    TCliRoutedMessages FMessages{FCommandLine};
+    std::string FDeclinedRetry;  // the last retry question answered no
+    TCliRoutedMessages FMessages;
     std::unique_ptr<TSiteVisitController> FController;
 };

@@ -12,6 +12,7 @@
 #include "CliLoggerSession.h"
 #include "CliOperations.h"
 #include "operations/SensorNotepadOperations.h"
+#include "visit/LoggerConnection.h"
 #include "sensors/SensorFormat.h"
 #include "util/FileUtils.h"
 #include "visit/SensorNotepadTransfer.h"
@@ -63,7 +64,7 @@ int CliWriteSensors(int argc, char** argv) {
     return session.Run([&](TLoggerHWInterface& logger) {
         // Writing the sensors is what the command is for: nothing to confirm.
         TCliOperationPrompt prompt(true);
-        TCommandLineMessageSink messages(std::cerr);
+        TCliMessages& messages = session.Messages();
         TSensorNotepadOperations sensors(CliOperationContext(logger, prompt, messages), *format);
         // A format the logger cannot hold is refused before anything is written.
         if (!sensors.WriteSensorsToNotepad(0, 80, false)) return sensors.FormatRefused ? 2 : 1;

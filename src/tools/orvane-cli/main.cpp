@@ -1,10 +1,17 @@
 // orvane-cli: the headless front end. The first argument names a sub-command; the
 // table below lists them (one file per command, declared in CliCommands.h).
+//
+// Options of the program itself, before or after the command (up to "--"):
+//   --quiet, -q   no progress lines (messages still appear)
+//   --version     the program's version on standard output
+//   --help, -h    the list of commands (after a command: that command's help)
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "CliCommands.h"
+#include "CliOutput.h"
 
 namespace {
 
@@ -15,6 +22,7 @@ struct TCliCommand {
     const char* Summary;
 };
 
+// One line per command.
 const TCliCommand Commands[] = {
     {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
     {"site", CliSite, "info|extract FILE.lsf", "site file contents as JSON, or its members as files"},
@@ -37,27 +45,61 @@ const TCliCommand Commands[] = {
 };
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out, "Usage: orvane-cli COMMAND [ARGUMENTS...]\n\nCommands:\n");
+    std::fprintf(out, "Usage: orvane-cli [--quiet] COMMAND [ARGUMENTS...]\n\nCommands:\n");
     for (const auto& c : Commands)
         std::fprintf(out, "  %-13s %-23s %s\n", c.Name, c.Arguments, c.Summary);
-    std::fprintf(out, "\n  orvane-cli --help     this text\n");
+    std::fprintf(out,
+                 "\n"
+                 "  orvane-cli COMMAND --help   what a command does, its options and exit status\n"
+                 "  orvane-cli --help           this text\n"
+                 "  orvane-cli --version        the program's version\n"
+                 "\n"
+                 "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the options.\n"
+                 "--quiet (-q) anywhere before \"--\" silences the progress lines on standard error.\n"
+                 "Exit status: 0 done; 1 failed (one line on standard error says why); 2 wrong\n"
+                 "arguments; 130 cancelled with Ctrl-C.\n");
+}
+
+bool Is(const char* arg, const char* a, const char* b = nullptr) {
+    return !std::strcmp(arg, a) || (b && !std::strcmp(arg, b));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's own options may stand anywhere before "--".
+    std::vector<char*> args;
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i) {
+        if (!optionsEnded && i > 0 && Is(argv[i], "--quiet", "-q")) {
+            SetCliQuiet(true);
+            continue;
+        }
+        if (Is(argv[i], "--")) optionsEnded = true;
+        args.push_back(argv[i]);
+    }
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;
     }
     const char* name = argv[1];
-    if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
+    if (Is(name, "--help", "-h") || Is(name, "help")) {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (Is(name, "--version", "-V")) {
+        std::printf("orvane-cli %s\n", ORVANE_VERSION);
         return 0;
     }
     for (const auto& c : Commands)
         if (!std::strcmp(name, c.Name)) return c.Run(argc - 1, argv + 1);
-    std::fprintf(stderr, "orvane-cli: unknown command \"%s\"\n\n", name);
-    PrintUsage(stderr);
+    if (name[0] == '-')
+        std::fprintf(stderr, "orvane-cli: unknown option %s (see orvane-cli --help)\n", name);
+    else
+        std::fprintf(stderr, "orvane-cli: unknown command \"%s\" (see orvane-cli --help)\n", name);
     return 2;
 }
