@@ -26,7 +26,7 @@ struct TCliCommand {
 const TCliCommand Commands[] = {
     {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
     {"site", CliSite, "info|extract FILE.lsf", "site file contents as JSON, or its members as files"},
-    {"project", CliProject, "list|create|activate|remove|pack|unpack", "the registered projects; pack or unpack a project"},
+    {"project", CliProject, "ACTION ...", "list, create, activate, remove, pack or unpack projects"},
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
     {"status", CliStatus, "ADDRESS [--json]", "logger status page, or header and clock as JSON"},
     {"fill-time", CliFillTime, "--config FILE.dat", "days until a restarted logger's memory is full"},
