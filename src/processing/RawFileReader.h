@@ -1,14 +1,6 @@
 #pragma once
-// Reading a RAW file: one download of a logger's memory as text.
-//
-//   line 0     the logger header, 160 bytes as 320 hex digits (an older writer
-//              wrote only the first 80 bytes, 160 digits)
-//   line 1...  the recorded bytes in memory order, two hex digits per byte; the
-//              download writes 64 bytes per line, pads the last line with "F"
-//              and adds one line of 128 "F" (erased memory) to close the file
-//
-// Lines may end in CR LF, LF or CR. Digits may be upper or lower case. Lines are
-// taken as one byte stream whatever their lengths (sector joins make short lines).
+// Reading a RAW file: one download of a logger's memory as text (the layout is
+// in logger/records/RawTextFormat.h).
 //
 // Failures:
 //   - a line with an odd number of digits adds UnpairedHexMessage to Messages and
@@ -19,6 +11,8 @@
 //     returned, so no output is made from a damaged file;
 //   - a text without any line (an empty file) throws EConvertError("The raw file is
 //     empty.").
+// A header line of another even length gives the bytes it holds (up to 80 for a
+// line of at most 160 digits, up to 160 for a longer one), the rest zero.
 // A file with only its header line gives an empty data stream.
 
 #include <filesystem>
@@ -27,6 +21,7 @@
 #include <vector>
 
 #include "logger/records/LoggerHeader.h"
+#include "logger/records/RawTextFormat.h"
 #include "util/HexUtils.h"
 
 struct TRawFileData {
@@ -46,8 +41,3 @@ TRawFileData ReadRawText(std::string_view rawText);
 // Same for a file; a file that cannot be read throws std::runtime_error naming it.
 TRawFileData ReadRawFile(const std::filesystem::path& fileName);
 
-// Line 0 of a RAW text as header bytes: more than 160 characters give the first
-// 160 bytes, otherwise the first 80 bytes with bytes 80-159 zero. Returns the
-// number of header bytes taken; an odd-length line gives 0 and `message`.
-int RawHeaderLineToHeader(std::string_view line, TLoggerHeader& header,
-                          std::string* message = nullptr);

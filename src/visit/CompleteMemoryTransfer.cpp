@@ -83,19 +83,11 @@ TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& Fi
         result = TResult::Exception(e.what());
     }
 
-    // The dump: the data lines read, without the RAW header, padding and closing lines.
+    // The dump: the data lines read, without the RAW header, padding and closing
+    // lines; the automatic size leaves out the start marker that follows the header.
     const int bytes = result.ok() || Logger.LastDownloadSize() > 0 ? Logger.LastDownloadSize() : 0;
-    const size_t dataLines = size_t(bytes + RawBytesPerLine - 1) / RawBytesPerLine;
-    for (size_t i = 1; i <= dataLines && i < text.size(); ++i) CmtText.push_back(text[i]);
-    if (!CmtText.empty() && bytes % RawBytesPerLine != 0)
-        CmtText.back().resize(size_t(2 * (bytes % RawBytesPerLine)));
-    // The automatic size leaves out the start marker that follows the header.
-    if (MemorySize == msAutomatic && CmtText.size() > 1)
-        CmtText[1].erase(0, std::min(CmtText[1].size(), size_t(2 * dateMarkers)));
-
-    SiteRawText = CmtText;
-    SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
-    SiteRawText.push_back(std::string(2 * RawBytesPerLine, 'F'));
+    CmtText = MemoryDumpLines(text, size_t(std::max(bytes, 0)), MemorySize == msAutomatic ? dateMarkers : 0);
+    SiteRawText = MemoryDumpAsRawData(CmtText);
     if (!FileName.empty()) {
         const TResult written =
             TryWriteFileAtomic(FileName, CmtText.empty() ? std::string() : JoinLines(CmtText) + "\r\n");

@@ -38,6 +38,16 @@ const char* const BackloadRestartedText =
 const char* const DataNotDownloadedText = "The datalogger data could not be downloaded.";
 const char* const HeaderReadErrorText = "There was an error trying read the data logger header.";
 
+// A previous RAW text whose header line is refused: which file, why, and the line
+// (its start when it is very long).
+std::string BackloadHeaderRefusedText(const std::string& file, const std::string& reason,
+                                      const std::string& line) {
+    constexpr size_t Shown = 400;
+    const std::string shown = line.size() > Shown ? line.substr(0, Shown) + "..." : line;
+    return "The site could not be backloaded: the RAW header line of " + file + " is refused (" + reason +
+           "): \"" + shown + "\"";
+}
+
 TRawFileStrings RawLinesOf(const std::string& text) {
     TRawFileStrings lines = SplitLines(text);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -452,7 +462,11 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
         if (r == crCancelled || logger.CommunicationCancelled()) return crCancelled;
         // What was read, complete or partial, is joined and kept in the site.
         if (!sectorRaw.empty()) {
-            TLoggerHWInterface::AddRawStrings(joined, sectorRaw, sector);
+            std::string joinError;
+            if (!AddRawStrings(joined, sectorRaw, sector, &joinError)) {
+                FCtx.Messages.DisplayError(joinError);
+                return crUnknown;
+            }
             FCtx.Site.Files.Raw.SetText(JoinLines(joined));
             downloaded = true;
         }
@@ -499,19 +513,19 @@ int TSiteVisitController::UpdateData(int StartPosition, int StopPosition,
             LogError(std::string("The previous site file could not be read: ") + e.what());
         }
         if (!previousRaw.empty()) {
-            Details("Backloading logger");
-            TLoggerHeader previousHeader{};
-            int p = 1;
-            try {
-                TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(previousRaw[0], previousHeader);
-                const TDecodedLoggerHeader prev = DecodedLoggerHeader(previousHeader);
-                p = state.DoPartialMemoryDownload ? current
-                                                  : (IsGeneration2Logger(prev) ? prev.CurrentSector : 1);
-            } catch (const std::exception& e) {
-                // The header cannot be read: the site is downloaded from the start.
-                LogError(std::string("The previous site file's RAW header could not be read: ") + e.what());
-                p = 0;
+            // The previous header says where the new data begins; from a header line
+            // that is not a whole header that would be a guess, so nothing is read.
+            const TRawHeaderLine previousHeader = ReadRawHeaderLine(previousRaw[0]);
+            if (!previousHeader.Whole()) {
+                FCtx.Site.Files.Raw.Data.clear();
+                FCtx.Messages.DisplayError(BackloadHeaderRefusedText(previousFile, previousHeader.Reason,
+                                                                     previousRaw[0]));
+                return crUnknown;
             }
+            Details("Backloading logger");
+            const TDecodedLoggerHeader prev = DecodedLoggerHeader(previousHeader.Header);
+            const int p = state.DoPartialMemoryDownload ? current
+                                                        : (IsGeneration2Logger(prev) ? prev.CurrentSector : 1);
             std::vector<int> order = SectorOrder(p, current, IsGeneration2Logger(decoded) ? total : 1);
             if (!order.empty()) {
                 full = false;

@@ -1,5 +1,5 @@
 // Memory into RAW text against the fake logger: line layout, wrapped memories and
-// the start-of-recording check, partial downloads, joining sectors and backload.
+// the start-of-recording check, partial downloads and backload.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "support/FileSizeLimit.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
-#include "util/ConvertError.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -137,8 +136,7 @@ TEST_F(DownloadTest, FailureAfterThreeBlocksLeavesAPartialDownload) {
     EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
     ASSERT_EQ(raw.size(), 1u + 3 + 2);
     EXPECT_EQ(DataOf(raw), Memory(160, 352));
-    TLoggerHeader header{};
-    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(raw[0], header);
+    TLoggerHeader header = ReadRawHeaderLine(raw[0]).Header;
     EXPECT_EQ(header[46] * 256 + header[47], 352);
     header[46] = fake.Header[46];
     header[47] = fake.Header[47];
@@ -155,8 +153,7 @@ TEST_F(DownloadTest, FailureInTheSecondPartOfAWrappedMemoryKeepsTheFirst) {
     const TBytes second = Memory(160, 224);
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(DataOf(raw), expected);
-    TLoggerHeader header{};
-    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(raw[0], header);
+    TLoggerHeader header = ReadRawHeaderLine(raw[0]).Header;
     EXPECT_EQ(header[46] * 256 + header[47], 224);
 }
 
@@ -170,85 +167,6 @@ TEST_F(DownloadTest, CancelWritesNoPartialDownload) {
     TRawFileStrings raw;
     EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crCancelled);
     EXPECT_EQ(raw, TRawFileStrings{BinToHex(fake.Header.data(), 160)});
-}
-
-TEST_F(DownloadTest, PartialDownloadErrors) {
-    TRawFileStrings empty;
-    std::string error;
-    EXPECT_FALSE(TLoggerHWInterface::WritePartialDownload({1, 2}, empty, error, 200));
-    // The system's text, then why.
-    EXPECT_EQ(error, "Writing a partial download failed. The RAW text has no header line.");
-
-    TRawFileStrings headerOnly{std::string(320, '0')};
-    error.clear();
-    ASSERT_TRUE(TLoggerHWInterface::WritePartialDownload({}, headerOnly, error, 0x1234));
-    EXPECT_EQ(headerOnly.size(), 3u);  // nothing read: only the closing lines
-    EXPECT_EQ(headerOnly[0].substr(92, 4), "1234");
-
-    TLoggerHeader header{};
-    EXPECT_THROW(TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader("0G", header), EConvertError);
-    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader("ab10", header);
-    EXPECT_EQ(header[0], 0xAB);
-    EXPECT_EQ(header[1], 0x10);
-}
-
-// A sector's RAW text: header line, then `data` as lines.
-TRawFileStrings SectorText(uint8_t headerByte, const TBytes& data) {
-    TLoggerHeader header{};
-    header.fill(headerByte);
-    TRawFileStrings lines{BinToHex(header.data(), 160)};
-    TLoggerHWInterface::AppendRawDataLines(data, lines);
-    return lines;
-}
-
-TEST(AddRawStringsTest, SectorsJoinWithoutStampsOrPadding) {
-    struct TCase {
-        const char* name;
-        uint8_t sixth;
-        size_t stamp;
-    };
-    const TCase cases[] = {
-        {"sixth byte is a stamp byte", 0x85, 6},
-        {"sixth byte is plain data", 0x12, 5},
-        {"sixth byte is a marker", 0xFC, 5},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TBytes first(100);
-        for (size_t i = 0; i < first.size(); ++i) first[i] = uint8_t(i);
-        TBytes second = {0x81, 0x82, 0x83, 0x84, 0x85, c.sixth, 0x20, 0x21};
-        for (int i = 0; i < 70; ++i) second.push_back(uint8_t(0x30 + i % 40));
-
-        TRawFileStrings joined;
-        TLoggerHWInterface::AddRawStrings(joined, SectorText(0x11, first), 1);
-        ASSERT_EQ(joined.size(), 1u + 2 + 1);
-        EXPECT_EQ(joined[0].substr(156, 2), "01");  // header byte 78 = sector
-
-        TLoggerHWInterface::AddRawStrings(joined, SectorText(0x22, second), 2);
-        EXPECT_EQ(joined[0].substr(0, 2), "22");
-        EXPECT_EQ(joined[0].substr(156, 2), "02");
-        // First sector: one full line, then its 36 remaining bytes without padding.
-        EXPECT_EQ(joined[2], BinToHex(first.data() + 64, 36));
-        // Second sector: its first line without the stamp, the rest as written.
-        EXPECT_EQ(joined[3], BinToHex(second.data() + c.stamp, 64 - c.stamp));
-        EXPECT_EQ(joined[4], BinToHex(second.data() + 64, second.size() - 64) +
-                                 std::string(128 - 2 * (second.size() - 64), 'F'));
-        EXPECT_EQ(joined.back(), AllF);
-        EXPECT_EQ(joined.size(), 6u);
-    }
-}
-
-TEST(AddRawStringsTest, PaddingLineOfAFullLastLineGoesAltogether) {
-    TBytes first(128, 0x41);
-    TRawFileStrings joined;
-    TLoggerHWInterface::AddRawStrings(joined, SectorText(0x11, first), 1);
-    ASSERT_EQ(joined.size(), 5u);  // header, 2 lines, padding line, closing line
-    TLoggerHWInterface::AddRawStrings(joined, SectorText(0x22, TBytes(10, 0x90)), 2);
-    ASSERT_EQ(joined.size(), 1u + 2 + 1 + 1);
-    EXPECT_EQ(joined[2], BinToHex(TBytes(64, 0x41)));
-    // The seam line keeps its padding, less the stamp.
-    EXPECT_EQ(joined[3], BinToHex(TBytes(4, 0x90)) + std::string(108, 'F'));
-    EXPECT_EQ(joined[4], AllF);
 }
 
 TEST_F(DownloadTest, BackloadAppendsToThePreviousDownload) {
@@ -285,11 +203,29 @@ TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
 
     // Previously wrapped, now not: the logger was restarted.
     TRawFileStrings wrapped = previous;
-    TLoggerHeader header{};
-    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(wrapped[0], header);
+    TLoggerHeader header = ReadRawHeaderLine(wrapped[0]).Header;
     header[44] = 0x0B; header[45] = 0xB8;  // start 3000 > stop 1000
     wrapped[0] = BinToHex(header.data(), 160);
     EXPECT_EQ(logger.BackloadLogger(raw, wrapped, fake.Header), crMemoryReset);
+}
+
+// A previous text whose header line is not a whole header is refused before
+// anything is read: its pointers would be guesses.
+TEST_F(DownloadTest, BackloadRefusesABadPreviousHeaderLine) {
+    SetPointers(160, 1000);
+    TRawFileStrings previous;
+    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    SetPointers(160, 1500);
+    const std::string good = previous[0];
+    for (const std::string& line : {good + "0", good.substr(0, 200), good.substr(0, 10) + "x" + good.substr(11)}) {
+        SCOPED_TRACE(line);
+        previous[0] = line;
+        TRawFileStrings raw{"stale"};
+        BlockReads.clear();
+        EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crUnknown);
+        EXPECT_TRUE(raw.empty());
+        EXPECT_TRUE(BlockReads.empty());
+    }
 }
 
 TEST_F(DownloadTest, BackloadReadsOnThroughTheEndOfMemory) {

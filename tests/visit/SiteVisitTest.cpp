@@ -203,6 +203,69 @@ TEST_F(SiteVisit, BackloadAppendsOnlyNewDataAndFallsBackAfterARestart) {
     }
 }
 
+// A previous site file whose RAW header line is not a whole header gives no
+// backload from guessed pointers: the visit fails with the file, the reason and the
+// line, and leaves no RAW data; the previous file stays as it was.
+TEST_F(SiteVisit, BackloadRefusesAPreviousRawWhoseHeaderLineIsBad) {
+    struct TCase {
+        const char* Name;
+        std::string (*Damage)(const std::string& line);
+        const char* Reason;
+    } cases[] = {
+        {"a stray digit", [](const std::string& l) { return l + "7"; },
+         "There is a error in the raw file.  One of the 2 character Hex values is unpaired"},
+        {"not hex", [](const std::string& l) { return l.substr(0, 90) + "G" + l.substr(91); },
+         "Illegal character in hex string"},
+        {"cut short", [](const std::string& l) { return l.substr(0, 300); },
+         "A RAW header line is 160 or 320 hex digits; this one has 300."},
+        {"fixture file",
+         [](const std::string&) {
+             return SplitLines(ReadFileText(ORVANE_TEST_DATA "/visit/previous_odd_header.raw"))[0];
+         },
+         "There is a error in the raw file.  One of the 2 character Hex values is unpaired"},
+    };
+    TSimScenario sc = Scenario(TSimModel::KB16, 10);
+    TSimulator sim(sc);
+    TVisitFixture f(sim, false, "badprevious");
+    f.Project.Options.BackLoadDataLogger = true;
+    ASSERT_TRUE(f.Controller()->DownloadSiteFromLogger(0, 100));
+    ASSERT_EQ(f.Files("SITE").size(), 1u);
+    const fs::path previousFile = f.Files("SITE")[0];
+    TSiteDownload good;
+    good.LoadFile(previousFile.string());
+    TRawFileStrings goodRaw = SplitLines(good.Files.Raw.Text());
+    ASSERT_EQ(goodRaw[0].size(), 320u);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawFileStrings damagedRaw = goodRaw;
+        if (std::string(c.Name) == "fixture file")
+            damagedRaw = SplitLines(ReadFileText(ORVANE_TEST_DATA "/visit/previous_odd_header.raw"));
+        damagedRaw[0] = c.Damage(goodRaw[0]);
+        while (!damagedRaw.empty() && damagedRaw.back().empty()) damagedRaw.pop_back();
+        TSiteDownload previous;
+        previous.LoadFile(previousFile.string());
+        previous.Files.Raw.SetText(JoinLines(damagedRaw));
+        previous.SaveFile(previousFile.string());
+        const std::string previousBytes = ReadFileText(previousFile);
+        for (const fs::path& other : f.Files("SITE"))
+            if (other != previousFile) fs::remove(other);
+        for (const fs::path& raw : f.Files("RAW")) fs::remove(raw);
+
+        f.Reconnect(sim);
+        f.Messages.Errors.clear();
+        auto visit = f.Controller();
+        EXPECT_FALSE(visit->DownloadSiteFromLogger(0, 100));
+        ASSERT_EQ(f.Messages.Errors.size(), 1u) << testing::PrintToString(visit->ErrorLog);
+        EXPECT_EQ(f.Messages.Errors[0], "The site could not be backloaded: the RAW header line of " +
+                                            previousFile.string() + " is refused (" + c.Reason + "): \"" +
+                                            damagedRaw[0] + "\"");
+        EXPECT_TRUE(f.Site.Files.Raw.Empty());
+        EXPECT_TRUE(f.Files("RAW").empty());
+        EXPECT_EQ(ReadFileText(previousFile), previousBytes);
+    }
+}
+
 // Steps the project switches off, a call loop that was cancelled, a cancel in the
 // middle of the data and a link lost in the middle of the data.
 TEST_F(SiteVisit, OptionsCancelsAndFailures) {
@@ -259,9 +322,7 @@ TEST_F(SiteVisit, OptionsCancelsAndFailures) {
     const std::string data = DataHex(raw);
     EXPECT_EQ(data.size(), 4u * 64 * 2) << raw.substr(0, 400);
     EXPECT_FALSE(saved.Files.Prn.Empty());
-    TLoggerHeader header{};
-    TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(SplitLines(raw)[0], header);
-    const TDecodedLoggerHeader d = DecodedLoggerHeader(header);
+    const TDecodedLoggerHeader d = DecodedLoggerHeader(ReadRawHeaderLine(SplitLines(raw)[0]).Header);
     EXPECT_EQ(d.MemStopPointer, d.MemStartPointer + 4 * 64);
 }
 

@@ -42,6 +42,7 @@
 #include "logger/records/LoggerClock.h"
 #include "logger/records/LoggerHeader.h"
 #include "logger/records/PrimaryHeader.h"
+#include "logger/records/RawTextFormat.h"
 #include "logger/records/SecondaryHeader.h"
 #include "util/HexUtils.h"
 #include "util/Result.h"
@@ -49,9 +50,6 @@
 // A notepad block as read from or written to the logger.
 using TLoggerNotepad = TBytes;
 constexpr int NotepadSize = 512;
-
-// The text of a RAW file (or of a memory dump), one line per entry, no line ends.
-using TRawFileStrings = std::vector<std::string>;
 
 // Sizes offered by the complete memory transfer.
 enum TCMTMemorySize {
@@ -63,9 +61,7 @@ enum TCMTMemorySize {
     ms4096kB = 5,
 };
 
-// RAW text layout: 64 bytes (128 hex digits) per data line; the data area of a
-// memory starts after the 160-byte header.
-constexpr int RawBytesPerLine = 64;
+// The data area of a memory starts after the 160-byte header.
 constexpr int RawDataStartAddress = 160;
 // Attempts at finding a valid start-of-recording marker in a wrapped memory.
 constexpr int StartOfRecordingChecks = 10;
@@ -260,25 +256,6 @@ public:
     int BackloadLogger(TRawFileStrings& RawFileStrings,
                        const TRawFileStrings& PreviousRawFileStringList,
                        const TLoggerHeader& LoggerHeader);
-    // Writes RawDataStream as data lines after line 0 of RawFileStrings (the
-    // header line), sets header bytes 46-47 to LastAddressRead and rewrites line
-    // 0. False (ErrorString gets "Writing a partial download failed.") when the
-    // header line cannot be decoded.
-    static bool WritePartialDownload(const TBytes& RawDataStream, TRawFileStrings& RawFileStrings,
-                                     std::string& ErrorString, int LastAddressRead);
-    // Hex text to header bytes (at most 160; missing bytes stay as they were).
-    // Throws EConvertError("Illegal character in hex string") on a non-hex digit.
-    static void ConvertFirstLineOfRawFileToHeader(const std::string& FirstLine,
-                                                  TLoggerHeader& LoggerHeader);
-    // Joins one sector's RAW text to the text gathered so far: header byte 78 =
-    // ACurrentSector, line 0 = that header; later sectors drop the closing line
-    // and trailing "FF" pairs of the joined text and the start-of-recording stamp
-    // (6 or 5 bytes) of their first data line.
-    static void AddRawStrings(TRawFileStrings& ARawStrings, const TRawFileStrings& ACurrentRawStrings,
-                              int ACurrentSector);
-    // Data lines for `data`: 64 bytes per line, the last padded with "F" to 128
-    // characters, then one line of 128 "F".
-    static void AppendRawDataLines(const TBytes& data, TRawFileStrings& lines);
     // The reader behind the complete memory transfer: reads [BeginningAddr,
     // EndAddr) (wrapped: [BeginningAddr, MemLimit) then [160, EndAddr) after the
     // start-of-recording check) into data lines appended to RawFileStrings, and

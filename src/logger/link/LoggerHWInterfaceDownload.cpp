@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int MemoryAddressSpace = 65536;
-const char* const PartialDownloadFailed = "Writing a partial download failed.";
 const char* const KV4DownloadFailed = "There was an trying to download the data logger.";
 
 // The recorded range of a header.
@@ -42,18 +41,6 @@ TRecordedRange RangeOf(const TLoggerHeader& header) {
     range.Limit = decoded.MaxRAM;
     if (range.End == RawDataStartAddress) range.End = range.Limit;
     return range;
-}
-
-std::string HeaderLine(const TLoggerHeader& header) { return BinToHex(header.data(), header.size()); }
-
-bool AllF(const std::string& line) {
-    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c == 'F'; });
-}
-
-// Removes whole "FF" pairs from the end of a hex line.
-std::string StripTrailingFF(std::string line) {
-    while (line.size() >= 2 && line.compare(line.size() - 2, 2, "FF") == 0) line.resize(line.size() - 2);
-    return line;
 }
 
 // A valid start-of-recording block begins with 5 date-stamp bytes, bit 7 set.
@@ -81,81 +68,6 @@ private:
 
 }  // namespace
 
-// ---- RAW text helpers ----------------------------------------------------------------
-
-void TLoggerHWInterface::AppendRawDataLines(const TBytes& data, TRawFileStrings& lines) {
-    const std::string allF(2 * RawBytesPerLine, 'F');
-    for (size_t i = 0; i < data.size(); i += RawBytesPerLine) {
-        const size_t n = std::min<size_t>(RawBytesPerLine, data.size() - i);
-        std::string line = BinToHex(data.data() + i, n);
-        line.resize(2 * RawBytesPerLine, 'F');
-        lines.push_back(std::move(line));
-    }
-    // Data ending on a line boundary gets a whole line of padding.
-    if (data.size() % RawBytesPerLine == 0) lines.push_back(allF);
-    lines.push_back(allF);
-}
-
-void TLoggerHWInterface::ConvertFirstLineOfRawFileToHeader(const std::string& FirstLine,
-                                                           TLoggerHeader& LoggerHeader) {
-    const size_t count = std::min<size_t>(LoggerHeader.size(), FirstLine.size() / 2);
-    for (size_t i = 0; i < count; ++i)
-        LoggerHeader[i] = uint8_t(HexToInt(std::string_view(FirstLine).substr(2 * i, 2)));
-}
-
-bool TLoggerHWInterface::WritePartialDownload(const TBytes& RawDataStream,
-                                              TRawFileStrings& RawFileStrings,
-                                              std::string& ErrorString, int LastAddressRead) {
-    try {
-        if (RawFileStrings.empty()) throw EConvertError("The RAW text has no header line.");
-        TLoggerHeader header{};
-        ConvertFirstLineOfRawFileToHeader(RawFileStrings[0], header);
-        AppendRawDataLines(RawDataStream, RawFileStrings);
-        // The stop pointer tells where the data held here ends.
-        header[46] = uint8_t((LastAddressRead >> 8) & 0xFF);  // MSMemStop
-        header[47] = uint8_t(LastAddressRead & 0xFF);         // LSMemStop
-        RawFileStrings[0] = HeaderLine(header);
-        return true;
-    } catch (const std::exception& e) {
-        ErrorString += PartialDownloadFailed;
-        ErrorString += std::string(" ") + e.what();
-        return false;
-    }
-}
-
-void TLoggerHWInterface::AddRawStrings(TRawFileStrings& ARawStrings,
-                                       const TRawFileStrings& ACurrentRawStrings,
-                                       int ACurrentSector) {
-    if (ACurrentRawStrings.empty()) return;
-    TLoggerHeader header{};
-    ConvertFirstLineOfRawFileToHeader(ACurrentRawStrings[0], header);
-    header[78] = uint8_t(ACurrentSector);
-    if (ARawStrings.empty()) {
-        ARawStrings.push_back(HeaderLine(header));
-        ARawStrings.insert(ARawStrings.end(), ACurrentRawStrings.begin() + 1,
-                           ACurrentRawStrings.end());
-        return;
-    }
-    ARawStrings[0] = HeaderLine(header);
-    // Drop the closing line and the padding of the text gathered so far.
-    if (ARawStrings.size() > 1 && AllF(ARawStrings.back())) ARawStrings.pop_back();
-    if (ARawStrings.size() > 1) {
-        std::string last = StripTrailingFF(ARawStrings.back());
-        if (last.empty())
-            ARawStrings.pop_back();
-        else
-            ARawStrings.back() = std::move(last);
-    }
-    if (ACurrentRawStrings.size() < 2) return;
-    // The sector's first data line without its start-of-recording stamp: 6 bytes
-    // when the sixth is a stamp byte (bit 7 set, below the 252-255 markers).
-    TBytes first;
-    HexToBin(ACurrentRawStrings[1], first);
-    const size_t stamp = first.size() >= 6 && (first[5] & 0x80) && first[5] < 252 ? 6 : 5;
-    if (first.size() > stamp) ARawStrings.push_back(BinToHex(first.data() + stamp, first.size() - stamp));
-    ARawStrings.insert(ARawStrings.end(), ACurrentRawStrings.begin() + 2, ACurrentRawStrings.end());
-}
-
 // ---- reading ---------------------------------------------------------------------------
 
 int TLoggerHWInterface::ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& LastAddressRead,
@@ -181,7 +93,7 @@ int TLoggerHWInterface::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& 
     TLoggerHeader header{};
     result = OrmReadLoggerHeader(header);
     if (result != crOK) return result;
-    RawFileStrings.push_back(HeaderLine(header));
+    RawFileStrings.push_back(RawHeaderLine(header));
     const TRecordedRange range = RangeOf(header);
     BeginningAddr = range.Begin;
     EndAddr = range.End;
@@ -217,7 +129,7 @@ int TLoggerHWInterface::DownloadLogger(TRawFileStrings& RawFileStrings,
                                        const TLoggerHeader& LoggerHeader) {
     TSpanGuard span(FProgress);
     RawFileStrings.clear();
-    RawFileStrings.push_back(HeaderLine(LoggerHeader));
+    RawFileStrings.push_back(RawHeaderLine(LoggerHeader));
     TBytes data;
     int last = 0;
     bool partialWritten = false;
@@ -272,28 +184,26 @@ int TLoggerHWInterface::BackloadLogger(TRawFileStrings& RawFileStrings,
     FProgress.SetActionDetails("Backloading logger");
     RawFileStrings.clear();
     const TRawFileStrings& previous = PreviousRawFileStringList;
-    // Header, at least one data line and the closing line.
-    if (previous.size() < 3) return crDataMisMatch;
     TBytes data;
     int last = 0;
     std::string error;
     bool partialWritten = false;
     try {
+        // A previous text whose header line is not a whole header is not backloaded:
+        // its pointers would be guesses.
+        if (previous.empty()) return crDataMisMatch;
+        const TRawHeaderLine previousHeader = ReadRawHeaderLine(previous[0]);
+        if (!previousHeader.Whole())
+            throw EConvertError("The previous RAW header line cannot be read: " + previousHeader.Reason);
         // The last bytes downloaded before: the last data line without its padding,
         // or the whole line before it when the padding was a line of its own.
-        size_t lastLine = previous.size() - 2;
-        std::string lastBytes = StripTrailingFF(previous[lastLine]);
-        if (lastBytes.empty()) {
-            if (lastLine < 2) return crDataMisMatch;
-            --lastLine;
-            lastBytes = previous[lastLine];
-        }
-        TLoggerHeader previousHeader{};
-        ConvertFirstLineOfRawFileToHeader(previous[0], previousHeader);
-        const TRecordedRange before = RangeOf(previousHeader);
+        size_t lastLine = 0;
+        std::string lastBytes;
+        if (!LastRawDataBytes(previous, lastLine, lastBytes)) return crDataMisMatch;
+        const TRecordedRange before = RangeOf(previousHeader.Header);
         const TRecordedRange now = RangeOf(LoggerHeader);
         if (!now.Valid() || !before.Valid()) return crDataMisMatch;
-        RawFileStrings.push_back(HeaderLine(LoggerHeader));
+        RawFileStrings.push_back(RawHeaderLine(LoggerHeader));
 
         // A memory smaller than before was restarted.
         if ((before.Wrapped() && !now.Wrapped()) ||
