@@ -43,9 +43,10 @@ std::string CurrentReadingsFileText(const std::string& readingsLine) {
 
 TScanSiteController::TScanSiteController(TApplicationState& state, TScanLoggerSide& logger,
                                          TScanView& view, TMessageSink& messages,
-                                         TProgramStarter& starter, std::string scannerClientScript)
+                                         TProgramStarter& starter, std::string scannerClientScript,
+                                         TEdition edition)
     : FState(state), FLogger(logger), FView(view), FMessages(messages), FStarter(starter),
-      FScannerClientScript(std::move(scannerClientScript)) {}
+      FScannerClientScript(std::move(scannerClientScript)), FEdition(edition) {}
 
 void TScanSiteController::Notify(const TScanSiteArguments& args, const std::string& milestone) {
     StartNotification(FStarter, FState.CommandHistory, args.UpdateWebsiteScript, args.ProjectName,
@@ -56,7 +57,7 @@ bool TScanSiteController::ScanSite(const TScanSiteArguments& args) {
     FState.SetRunningAsScanner(true);
     FState.CurrentScannerName = args.ScannerName;
     FState.CurrentScannerSiteFileName = args.SiteFileName;
-    FView.SetCaption(std::string(FState.EditionTitle()) + "-" + FState.ActiveProject + "-" +
+    FView.SetCaption(std::string(EditionTitle(FEdition)) + "-" + FState.ActiveProject + "-" +
                      args.ScannerName + "-" + args.SiteName);
     FView.SetAddressText(args.SiteName + " | " + args.PhoneNumber);
     // The site-called indicator names the site in scanner log lines.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Edition.h"
 #include "interaction/CommandLineParser.h"
 
 class TApplicationState;
@@ -80,9 +81,10 @@ std::string CurrentReadingsFileText(const std::string& readingsLine);
 
 class TScanSiteController {
 public:
+    // `edition` names the program in the window caption of a scan.
     TScanSiteController(TApplicationState& state, TScanLoggerSide& logger, TScanView& view,
                         TMessageSink& messages, TProgramStarter& starter,
-                        std::string scannerClientScript);
+                        std::string scannerClientScript, TEdition edition);
 
     // True when the site was downloaded and its files written.
     bool ScanSite(const TScanSiteArguments& args);
@@ -98,4 +100,5 @@ private:
     TMessageSink& FMessages;
     TProgramStarter& FStarter;
     std::string FScannerClientScript;
+    TEdition FEdition;
 };

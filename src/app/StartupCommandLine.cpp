@@ -19,13 +19,6 @@ const char* const UnrecognizedImageTypeUsageText =
 
 namespace {
 
-bool OneOf(const std::vector<std::string>& args, std::initializer_list<const char*> switches) {
-    if (args.empty()) return false;
-    for (const char* s : switches)
-        if (args[0] == s) return true;
-    return false;
-}
-
 bool HoldsPackedProject(const std::string& folder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return false;
@@ -58,38 +51,6 @@ void PlanImageExport(const std::vector<std::string>& args, size_t dataIndex, TCo
 }
 
 }  // namespace
-
-TEdition DecideEdition(const std::string& executablePath, const std::vector<std::string>& args) {
-    if (executablePath.find("umora") != std::string::npos ||
-        OneOf(args, {"/lumora", "/lumora2", "/lumora3", "/lumora4"}))
-        return edViewer;
-    if (executablePath.find("entrel") != std::string::npos ||
-        OneOf(args, {"/sentrel", "/sentrel2", "/sentrel3", "/sentrel4"}))
-        return edSingleLogger;
-    return edFull;
-}
-
-bool UsesViewerIcon(const std::string& executablePath, const std::vector<std::string>& args) {
-    return executablePath.find("umora") != std::string::npos || OneOf(args, {"/lumora", "/lumora2"});
-}
-
-const char* EditionTitle(TEdition edition) {
-    switch (edition) {
-    case edViewer: return "Lumora 4";
-    case edSingleLogger: return "Sentrel 4";
-    case edFull: break;
-    }
-    return "Orvane 4";
-}
-
-const char* EditionMarkerName(TEdition edition) {
-    switch (edition) {
-    case edViewer: return "VestrelLumora";
-    case edSingleLogger: return "VestrelSentrel";
-    case edFull: break;
-    }
-    return "VestrelOrvane";
-}
 
 std::string SplashVersionText(const std::string& fileVersion) {
     size_t dot = fileVersion.rfind('.');

@@ -1,22 +1,11 @@
 #pragma once
-// The start-up decisions that need no window: which edition runs, and what the
-// command line asks for (files to open with their series prefixes, the project
+// The start-up decisions that need no window (the edition is app/Edition.h): what
+// the command line asks for (files to open with their series prefixes, the project
 // list loader, or an unattended chart image).
 
 #include <functional>
 #include <string>
 #include <vector>
-
-enum TEdition { edFull, edViewer, edSingleLogger };
-
-// Viewer when the program's path contains "umora" or the first argument is
-// "/lumora".."/lumora4"; single-logger when the path contains "entrel" or the
-// first argument is "/sentrel".."/sentrel4"; the full edition otherwise.
-TEdition DecideEdition(const std::string& executablePath, const std::vector<std::string>& args);
-// The viewer's own icon: path with "umora", or "/lumora" or "/lumora2" first.
-bool UsesViewerIcon(const std::string& executablePath, const std::vector<std::string>& args);
-const char* EditionTitle(TEdition edition);       // "Orvane 4", "Lumora 4", "Sentrel 4"
-const char* EditionMarkerName(TEdition edition);  // "VestrelOrvane", "VestrelLumora", ...
 
 // The splash version: the file version cut before its last dot ("4.3.12.7" ->
 // "4.3.12").

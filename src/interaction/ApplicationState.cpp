@@ -20,12 +20,6 @@ void TApplicationState::ResetForFirstActivation() {
     UnpackingProject = false;
 }
 
-const char* TApplicationState::EditionTitle() const {
-    if (RunningAsLumora) return "Lumora 4";
-    if (RunningAsSentrel) return "Sentrel 4";
-    return "Orvane 4";
-}
-
 namespace {
 
 // True when `path` is a real folder (not a link) owned by us that no one else

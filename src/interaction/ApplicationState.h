@@ -2,7 +2,9 @@
 // The application-wide state that the main window of a desktop program would
 // hold: the open project and site download, the command queue and history, the
 // scanner and calling flags. The window and the command-line front end each own
-// one and hand it to the operations that read or change it.
+// one and hand it to the operations that read or change it. The edition is not
+// kept here: it is decided at start-up (app/Edition.h) and handed to what needs
+// it; whether the window is active is the window's own business.
 
 #include <atomic>
 #include <string>
@@ -15,11 +17,6 @@ class TSiteDownload;
 
 class TApplicationState {
 public:
-    // Edition (decided once at start-up).
-    bool RunningAsLumora = false;
-    bool RunningAsSentrel = false;
-    double OrvaneVersion = 4.0;
-
     // Owned by the front end; null until it creates them.
     TVestrelProject* CurrentProject = nullptr;
     TSiteDownload* CurrentSiteDownload = nullptr;
@@ -36,7 +33,6 @@ public:
     std::string CurrentSelectedFile;
     std::string ProjectNameStr;  // "Project: " + name
 
-    bool MainFormIsActive = false;
     bool FinishedInit = false;
 
     // Command queue and calling state.
@@ -81,9 +77,6 @@ public:
     // The one-time reset of the first activation: leave scanner mode, scanner
     // name "UNSET", no partial download (sector 1), no scanner site file.
     void ResetForFirstActivation();
-
-    // The command-line front end's name for the edition.
-    const char* EditionTitle() const;  // "Lumora 4", "Sentrel 4" or "Orvane 4"
 
 private:
     bool FRunningAsScanner = false;

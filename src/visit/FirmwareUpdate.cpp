@@ -102,7 +102,7 @@ bool TFirmwareUpdater::UpdateLoggerFirmware(int StartPosition, int StopPosition,
     return true;
 }
 
-bool TFirmwareUpdater::WriteFirmwareBitBtnClick(TSiteVisitController& visit) {
+bool TFirmwareUpdater::UpdateFirmwareWithRestore(TSiteVisitController& visit) {
     if (!Confirm()) return false;
     auto& progress = FLogger.CommunicationProgress();
     progress.SetActionDescription("Changing firmware");

@@ -42,7 +42,7 @@ public:
     bool UpdateLoggerFirmware(int StartPosition, int StopPosition, bool Warn);
     // The whole update with the configuration read before and written back after.
     // `visit` reads the status (header and clock) into its site download.
-    bool WriteFirmwareBitBtnClick(TSiteVisitController& visit);
+    bool UpdateFirmwareWithRestore(TSiteVisitController& visit);
 
     // Whether sensor information was found in the notepad by the last update.
     bool HadSensorInformation = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Edition.h"
 #include "app/FileDispatch.h"
 #include "app/MacroLines.h"
 #include "app/StartupCommandLine.h"

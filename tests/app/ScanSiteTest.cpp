@@ -125,9 +125,10 @@ struct TScanFixture : ::testing::Test {
     void TearDown() override { fs::remove_all(Dir); }
 
     bool Run() {
-        TScanSiteController c(State, Logger, View, Messages, Starter, "/home/s/Scanner/scannerClient.py");
+        TScanSiteController c(State, Logger, View, Messages, Starter, "/home/s/Scanner/scannerClient.py", Edition);
         return c.ScanSite(Args);
     }
+    TEdition Edition = edFull;  // decided at start-up
 };
 
 }  // namespace
@@ -163,6 +164,23 @@ TEST_F(TScanFixture, SuccessfulScanWritesFilesAndAnnouncesEachMilestone) {
     for (const std::string& line : State.CommandHistory.Lines())
         skipped |= line.find("site.jpg was not made") != std::string::npos;
     EXPECT_TRUE(skipped);
+}
+
+// The caption names the edition the program was started as, not a flag of the
+// application state.
+TEST_F(TScanFixture, CaptionNamesTheEditionDecidedAtStartUp) {
+    const struct {
+        TEdition Edition;
+        const char* Caption;
+    } cases[] = {
+        {edSingleLogger, "Sentrel 4-Proj-SCAN1-SiteA"},
+        {edViewer, "Lumora 4-Proj-SCAN1-SiteA"},
+    };
+    for (const auto& c : cases) {
+        Edition = c.Edition;
+        Run();
+        EXPECT_EQ(View.Caption, c.Caption);
+    }
 }
 
 TEST_F(TScanFixture, WindowPositionIsAppliedWhenGiven) {

@@ -76,7 +76,7 @@ TEST(StandardCommandExecutor, CarriesOutAQueuedCommandList) {
     TNoConnectionLogger logger;
     TScanView view;
     TNullStarter starter;
-    TScanSiteController scan(state, logger, view, sink, starter, "client.py");
+    TScanSiteController scan(state, logger, view, sink, starter, "client.py", edFull);
     TStandardCommandExecutor executor(target, scan, sink,
                                       [] { return EncodeTime(6, 30, 15, 0); });
     TCommandHistory history([] { return 0.0; });
@@ -122,7 +122,7 @@ TEST(StandardCommandExecutor, ErrorsNameTheLineNumberOfTheList) {
     TNoConnectionLogger logger;
     TScanView view;
     TNullStarter starter;
-    TScanSiteController scan(state, logger, view, sink, starter, "client.py");
+    TScanSiteController scan(state, logger, view, sink, starter, "client.py", edFull);
     TStandardCommandExecutor executor(target, scan, sink);
     TCommandHistory history([] { return 0.0; });
     TCommandProcessor processor(state.CommandStringList, history, state.ProcessingCommand);

@@ -145,7 +145,7 @@ TEST_F(FirmwareRestore, WholeUpdate) {
         updater.AddressText = pty;
         updater.FirmwareFileName = image.string();
         auto visit = f.Controller();
-        const bool ok = updater.WriteFirmwareBitBtnClick(*visit);
+        const bool ok = updater.UpdateFirmwareWithRestore(*visit);
 
         EXPECT_EQ(ok, c.Outcome == oRestored) << testing::PrintToString(f.Messages.Errors) << updater.Output;
         EXPECT_EQ(confirmations, 1);

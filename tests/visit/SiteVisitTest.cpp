@@ -538,7 +538,7 @@ TEST_F(SiteVisit, RetrieveDataOnly) {
     TSimulator sim(sc);
     TSimLogger reference(sc);
     TVisitFixture f(sim, false, "retrieve");
-    ASSERT_TRUE(f.Controller()->DownloadSpeedButtonClick());
+    ASSERT_TRUE(f.Controller()->RetrieveDataFromLogger());
     const fs::path raw = f.ProjectFolder / "RAW" / "Site_007_BRIDGE_Mar_10_2024_DATA.raw";
     ASSERT_TRUE(fs::exists(raw));
     EXPECT_EQ(DataHex(ReadFileText(raw)), DataHex(SimRecordingAsRaw(reference)));

@@ -164,8 +164,9 @@ int CliRun(int argc, char** argv) {
     TCliScannerStation station(session, visit);
     TCliScanSide scanSide(session, visit);
     TCliScanView scanView(session, visit);
+    // orvane-cli is the full edition whatever it is called.
     TScanSiteController scanner(state, scanSide, scanView, visit.Messages(), station.Starter(),
-                                station.ClientScript());
+                                station.ClientScript(), edFull);
     TCliExecutor executor(target, scanner, visit.Messages());
     TCommandProcessor processor(state.CommandStringList, state.CommandHistory, state.ProcessingCommand);
     visit.JsonOutput = json;

@@ -1,6 +1,4 @@
-// The complete memory transfers of the main window: one memory into a dump file,
-// every sector into dump files packed into one zip archive, and the recovery dump
-// into a RAW file. The transfer itself is CompleteMemoryTransfer.
+#include "visit/VisitMemoryTransferStep.h"
 
 #include <zip.h>
 
@@ -10,7 +8,6 @@
 #include "interaction/MessageSink.h"
 #include "interaction/PromptInterface.h"
 #include "visit/CompleteMemoryTransfer.h"
-#include "visit/SiteVisitController.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
 #include "projects/SiteFileNaming.h"
@@ -97,7 +94,7 @@ static int ReadHeaderForTransfer(TLoggerHWInterface& logger, TVisitConnection& c
     return r;
 }
 
-bool TSiteVisitController::DoCompleteMemoryTransfer(TCMTMemorySize MemorySize) {
+bool TVisitMemoryTransferStep::DoCompleteMemoryTransfer(TCMTMemorySize MemorySize) {
     TLoggerHWInterface& logger = FCtx.Logger;
     const fs::path cmtFolder = ProjectSubFolder(FCtx.ProjectFolder, "CMT");
     std::error_code ec;
@@ -130,7 +127,7 @@ bool TSiteVisitController::DoCompleteMemoryTransfer(TCMTMemorySize MemorySize) {
     return finish();
 }
 
-bool TSiteVisitController::TransferMemoryInto(const std::string& fileName, TCMTMemorySize MemorySize) {
+bool TVisitMemoryTransferStep::TransferMemoryInto(const std::string& fileName, TCMTMemorySize MemorySize) {
     TLoggerHWInterface& logger = FCtx.Logger;
     logger.CommunicationProgress().SetActionDetails("Downloading data");
     TCompleteMemoryTransferOptions options;
@@ -147,7 +144,7 @@ bool TSiteVisitController::TransferMemoryInto(const std::string& fileName, TCMTM
     return false;
 }
 
-bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize MemorySize) {
+bool TVisitMemoryTransferStep::DoCompleteMemoryTransferAllSectors(TCMTMemorySize MemorySize) {
     TLoggerHWInterface& logger = FCtx.Logger;
     TApplicationState& state = FCtx.State;
     auto& progress = logger.CommunicationProgress();
@@ -222,7 +219,7 @@ bool TSiteVisitController::DoCompleteMemoryTransferAllSectors(TCMTMemorySize Mem
     return ok;
 }
 
-bool TSiteVisitController::DoRecoveryMemoryTransfer() {
+bool TVisitMemoryTransferStep::DoRecoveryMemoryTransfer() {
     const fs::path folder = FCtx.Env.Edition == peSingleLogger ? FCtx.Env.MyLoggerDataFolder()
                                                                 : ProjectSubFolder(FCtx.ProjectFolder, "RAW");
     std::error_code ec;
