@@ -8,6 +8,7 @@
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
 #include "interaction/PromptInterface.h"
+#include "logger/link/MemoryDownload.h"
 #include "logger/records/ConfigurationList.h"
 #include "visit/CurrentReadings.h"
 #include "processing/ProcessRawIntoProject.h"
@@ -444,7 +445,7 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
         TRawFileStrings sectorRaw;
         int r;
         if (previousRaw && k == 1) {
-            r = logger.BackloadLogger(sectorRaw, *previousRaw, sectorHeader);
+            r = TMemoryDownload(logger).BackloadLogger(sectorRaw, *previousRaw, sectorHeader);
             if (r == crDataMisMatch || r == crMemoryReset) {
                 LogError(r == crDataMisMatch ? BackloadMismatchText : BackloadRestartedText);
                 fallBack = true;
@@ -452,7 +453,7 @@ int TSiteVisitController::DownloadSectors(int StartPosition, int StopPosition,
             }
         } else {
             for (;;) {
-                r = logger.DownloadLogger(sectorRaw, sectorHeader);
+                r = TMemoryDownload(logger).DownloadLogger(sectorRaw, sectorHeader);
                 if (r == crOK || r == crCancelled || previousRaw || !Retry(DataNotDownloadedText)) break;
             }
         }
@@ -759,7 +760,7 @@ void TSiteVisitController::AllSectorsPartialMemoryTransfer(int maxSectors) {
     }
     state.DoPartialMemoryDownload = true;
     progress.SetActionDescription("Downloading site");
-    logger.SetMultipleDownloadsCanceled(false);
+    logger.CommunicationProgress().SetMultipleDownloadsCanceled(false);
     for (int s = 1; s <= n; ++s) {
         FView->ShowProgress("Downloading site Sector " + std::to_string(s) + "/" + std::to_string(n));
         progress.SetActionDescription("Downloading site Sector " + std::to_string(s) + "/" + std::to_string(n));
@@ -771,11 +772,11 @@ void TSiteVisitController::AllSectorsPartialMemoryTransfer(int maxSectors) {
         }
         FConnection->DisconnectIfNeeded();
         FView->HideProgress();
-        if (logger.MultipleDownloadsCanceled()) break;
+        if (logger.CommunicationProgress().MultipleDownloadsCanceled()) break;
     }
     FCtx.Project.Options.SuppressAllMessages = suppress;
     state.DoPartialMemoryDownload = partial;
     state.PartialMemoryDownloadSector = partialSector;
-    if (logger.MultipleDownloadsCanceled()) logger.SetMultipleDownloadsCanceled(false);
+    if (logger.CommunicationProgress().MultipleDownloadsCanceled()) logger.CommunicationProgress().SetMultipleDownloadsCanceled(false);
     else FCtx.Messages.DisplayInfo("Download of all sectors complete");
 }
