@@ -9,6 +9,7 @@
 #include "interaction/PromptInterface.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/records/ConfigurationList.h"
+#include "visit/SensorNotepadTransfer.h"
 #include "visit/SiteVisitController.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
@@ -123,19 +124,10 @@ bool TFirmwareUpdater::WriteFirmwareBitBtnClick(TSiteVisitController& visit) {
             if (FLogger.ReadNotepad(notepad, header) != crOK) return false;
             progress.SetSpan(20, 30);
             progress.SetActionDetails("Reading sensors");
-            std::vector<TLoggerNotepad> blocks(3);
+            std::vector<TNotepadBlock> sensorBlocks;
             auto format = std::make_unique<TOrmSensorFormat>();
-            bool readBlocks = true;
-            for (int n = 1; n <= 3 && readBlocks; ++n)
-                readBlocks = FLogger.ReadNotepad(n, blocks[size_t(n - 1)], header) == crOK &&
-                             blocks[size_t(n - 1)].size() >= 512;
-            if (readBlocks) {
-                TNotepadBlock b1{}, b2{}, b3{};
-                std::copy_n(blocks[0].begin(), 512, b1.begin());
-                std::copy_n(blocks[1].begin(), 512, b2.begin());
-                std::copy_n(blocks[2].begin(), 512, b3.begin());
-                HadSensorInformation = format->DecodeFrom3Notepads(b1, b2, b3) == npOK;
-            }
+            if (ReadSensorBlocks(FLogger, header, sensorBlocks) == crOK)
+                HadSensorInformation = DecodeSensorBlocks(*format, sensorBlocks) == npOK;
             if (!UpdateLoggerFirmware(30, 40, false)) return false;
             if (!FConnection.ConnectIfNeeded()) return false;
             progress.SetSpan(40, 50);
@@ -151,14 +143,8 @@ bool TFirmwareUpdater::WriteFirmwareBitBtnClick(TSiteVisitController& visit) {
             if (HadSensorInformation) {
                 progress.SetSpan(60, 80);
                 progress.SetActionDetails("Writing sensors");
-                TNotepadBlock b1{}, b2{}, b3{};
-                TStringList sensorStrings;
-                if (format->EncodeTo3Notepads(b1, b2, b3, sensorStrings) != npOK) return false;
-                for (int n = 1; n <= 3; ++n) {
-                    const TNotepadBlock& b = n == 1 ? b1 : n == 2 ? b2 : b3;
-                    if (FLogger.WriteNotepad(n, TLoggerNotepad(b.begin(), b.end())) != crOK) return false;
-                }
-                if (FLogger.CopyNotepadToNVFlashOnCPU() != crOK) return false;
+                if (EncodeSensorBlocks(*format, true, sensorBlocks) != npOK) return false;
+                if (WriteSensorBlocks(FLogger, sensorBlocks) != crOK) return false;
                 progress.SetSpan(80, 100);
             } else {
                 progress.SetSpan(60, 100);

@@ -11,12 +11,14 @@
 #include "logger/link/MemoryDownload.h"
 #include "logger/records/ConfigurationList.h"
 #include "visit/CurrentReadings.h"
+#include "visit/SensorNotepadTransfer.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
 #include "projects/SiteFileExport.h"
 #include "projects/SiteFileNaming.h"
 #include "sensors/FormatChoice.h"
+#include "sensors/FormatSelection.h"
 #include "sensors/SensorFormat.h"
 #include "util/FileTransaction.h"
 #include "util/FileUtils.h"
@@ -199,30 +201,12 @@ bool TSiteVisitController::AutoFormat(const TLoggerHeader& header, int StartPosi
     // The notepad holds the format in one block (KB16) or three (GV, GZ); it is
     // decoded into a scratch format so that a failed decode changes nothing.
     TNotepadFormatReader reader = [&](TOrmSensorFormat& format) {
+        std::vector<TNotepadBlock> blocks;
+        if (ReadSensorBlocks(logger, header, blocks, [this](const std::string& t) { return Retry(t); }) != crOK)
+            return false;
         auto scratch = std::make_unique<TOrmSensorFormat>();
-        const bool gen2 = IsGeneration2Logger(decoded);
-        std::vector<TLoggerNotepad> blocks;
-        for (int n : gen2 ? std::vector<int>{1, 2, 3} : std::vector<int>{0}) {
-            TLoggerNotepad pad;
-            int r;
-            for (;;) {
-                r = logger.ReadNotepad(n, pad, header);
-                if (r == crOK || r == crCancelled) break;
-                if (!Retry("The sensor information in the datalogger notepad could not be loaded.")) break;
-            }
-            if (r != crOK || pad.size() < 512) return false;
-            blocks.push_back(pad);
-        }
-        TNotepadBlock b1{}, b2{}, b3{};
-        std::copy_n(blocks[0].begin(), 512, b1.begin());
-        if (gen2) {
-            std::copy_n(blocks[1].begin(), 512, b2.begin());
-            std::copy_n(blocks[2].begin(), 512, b3.begin());
-        }
-        const int result = gen2 ? scratch->DecodeFrom3Notepads(b1, b2, b3) : scratch->DecodeFromNotepad(b1);
-        if (result != npOK) return false;
-        if (gen2) format.DecodeFrom3Notepads(b1, b2, b3);
-        else format.DecodeFromNotepad(b1);
+        if (DecodeSensorBlocks(*scratch, blocks) != npOK) return false;
+        DecodeSensorBlocks(format, blocks);
         return true;
     };
     TFormatLoadResult loaded =
@@ -234,6 +218,10 @@ bool TSiteVisitController::AutoFormat(const TLoggerHeader& header, int StartPosi
         return false;
     }
     FormatFromNotepad = loaded.FileName.empty();
+    // A format read from the logger tells when its calibration and batteries run out.
+    if (FormatFromNotepad)
+        for (const std::string& warning : ExpiryWarnings(FCtx.Format, Now ? Now() : ::Now()))
+            FCtx.Messages.DisplayWarning(warning);
     logger.CommunicationProgress().SetProgress(StopPosition);
     return true;
 }
@@ -249,6 +237,8 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     if (!state.RunningAsScanner()) FView->ClearMainWindow();
     if (state.CallingAllSites && state.CancelAllCalls) return false;
     LastSaveFailed = false;
+    // A notepad or readings failure at the last site says nothing about this one.
+    state.SiteDownloadTerminated = false;
     // The notepad read below is written only with the site's files: a visit that
     // is cancelled or ends before its site file is saved leaves no notepad file.
     FPendingNotepadFile.clear();

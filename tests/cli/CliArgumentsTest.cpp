@@ -22,7 +22,7 @@ TEST_F(CliArguments, EachMistakeIsNamedOnOneLine) {
     } cases[] = {
         {{"status", "COM3", "--json", "--gen", "3"}, "--gen is 1 or 2, not 3"},
         {{"status", "COM3", "--json", "--baud", "fast"}, "--baud is no baud rate: fast"},
-        {{"status", "COM3"}, "--json is required (the only output form)"},
+        {{"fill-time", "--memory", "32kB"}, "no configuration file given (--config FILE.dat)"},
         {{"read-sensors", "COM3", "--out"}, "--out needs a value"},
         {{"set-clock", "COM3", "--bogus"}, "unknown option --bogus"},
         {{"write-sensors", "COM3", "COM4", "--format", "x.sff"}, "more than one address given"},

@@ -94,7 +94,7 @@ TEST_F(CliLogger, ArgumentAndConnectionErrors) {
         std::string Message;
     } cases[] = {
         {{"status", "--json"}, 2, "no logger address"},
-        {{"status", "COM3"}, 2, "--json"},
+        {{"status", "COM3", "--jsn"}, 2, "unknown option --jsn"},
         {{"status", "COM3", "--json", "--gen", "3"}, 2, "--gen"},
         {{"status", "X1", "--json"}, 2, "no logger address"},
         {{"status", "Dam|R127.0.0.1:99999", "--json"}, 2, "TCP port"},

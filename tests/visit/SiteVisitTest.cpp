@@ -282,6 +282,62 @@ TEST_F(SiteVisit, NotepadSensorInformationDrivesTheFormat) {
     EXPECT_NE(f.Site.Files.Fmt.Text().find("NOTEPADTMP"), std::string::npos);
 }
 
+// A format read from the logger's notepad is followed by the warnings for the
+// dates that have passed (the visit's clock says 2024-03-10); a format taken
+// from a file gives none.
+TEST_F(SiteVisit, FormatFromTheNotepadWarnsAboutExpiredDates) {
+    auto format = std::make_unique<TOrmSensorFormat>();
+    ASSERT_TRUE(format->LoadSensorFmtFile(std::string(ORVANE_SOURCE_DIR) + "/data/Samples/default8Ch.sff", ""));
+    format->CalibrationDate = "01/20";
+    format->CalibrationExpires = true;
+    format->AuxiliaryBatteryExpiry = "02/24";
+    format->AuxiliaryBatteryExpires = true;
+    format->MainBatteryExpiry = "01/19";  // passed, but not flagged to expire
+    format->MemoryBatteryExpiry = "12/30";
+    format->MemoryBatteryExpires = true;
+    TNotepadBlock block{};
+    ASSERT_EQ(format->EncodeToNotepad(block), npOK);
+    for (bool inNotepad : {true, false}) {
+        SCOPED_TRACE(inNotepad);
+        TSimScenario sc = Scenario(TSimModel::KB16, 2);
+        if (inNotepad) sc.Notepad = BinToHex(block.data(), block.size());
+        TSimulator sim(sc);
+        TVisitFixture f(sim, false, "expiry");
+        auto c = f.Controller();
+        ASSERT_TRUE(c->DownloadSiteFromLogger(0, 100));
+        EXPECT_EQ(c->FormatFromNotepad, inNotepad);
+        const std::vector<std::string> expected =
+            inNotepad ? std::vector<std::string>{"You sensor calibration has expired. ",
+                                                 "You auxiliary battery has expired. "}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(f.Messages.Warnings, expected);
+    }
+}
+
+// Two sites one after the other, as a command list's DOWNLOAD lines run them: the
+// notepad of the first cannot be read (its sector cannot be selected); the second
+// site's notepad is read all the same.
+TEST_F(SiteVisit, NotepadFailureAtOneSiteDoesNotSkipTheNextSitesNotepad) {
+    TSimScenario sc = Scenario(TSimModel::GV, 2);
+    sc.Notepad = std::string(2 * 512, '4');  // "DDD..."
+    TSimulator sim(sc);
+    TVisitFixture f(sim, true, "twosites");
+    f.Logger.MaxXORRetries = 0;
+    auto c = f.Controller();
+    f.Logger.NotepadSector = 9;  // the logger has 4 sectors: refused
+    c->DownloadSiteFromLogger(0, 100);
+    EXPECT_TRUE(f.State.SiteDownloadTerminated);
+    EXPECT_TRUE(f.Site.Files.Pad.Empty());
+    ASSERT_FALSE(f.Messages.Errors.empty());
+    EXPECT_EQ(f.Messages.Errors[0], "There was a communications error trying to read the notepad from the datalogger.");
+
+    f.Logger.NotepadSector = 0;
+    f.Messages.Errors.clear();
+    ASSERT_TRUE(c->DownloadSiteFromLogger(0, 100)) << testing::PrintToString(f.Messages.Errors);
+    EXPECT_FALSE(f.State.SiteDownloadTerminated);
+    EXPECT_EQ(f.Site.Files.Pad.Text().substr(0, 4), "DDDD");
+}
+
 // Complete memory transfers: one memory as a dump from address 0, and every
 // sector of a generation-2 logger packed into one archive.
 TEST_F(SiteVisit, CompleteMemoryTransfers) {

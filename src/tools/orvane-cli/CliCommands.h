@@ -10,11 +10,18 @@ int CliRawInfo(int argc, char** argv);
 int CliProcess(int argc, char** argv);
 // site info FILE.lsf | site extract FILE.lsf --out-dir DIR: site file contents.
 int CliSite(int argc, char** argv);
-// project pack DIR --out FILE.ppf | project unpack FILE.ppf --into DIR [--name NAME].
+// fill-time --config FILE.dat [--memory SIZE]: the fill-time window's three lines.
+int CliFillTime(int argc, char** argv);
+// project pack DIR --out FILE.ppf | project unpack FILE.ppf --into DIR [--name NAME]
+// | project list | create NAME DIR | activate NAME | remove NAME --yes.
 int CliProject(int argc, char** argv);
+// project list|create|activate|remove (CliProjects.cpp), called by CliProject.
+int CliProjects(int argc, char** argv);
+// ports [--search] [--port PORT]...: serial ports, and where a logger answers.
+int CliPorts(int argc, char** argv);
 
 // Logger commands (CliLoggerSession.h): ADDRESS is the address-bar text.
-// status ADDRESS --json: header and clock as one JSON object.
+// status ADDRESS [--json]: the Status page's texts, or header and clock as one JSON object.
 int CliStatus(int argc, char** argv);
 // read-sensors ADDRESS --out FILE.sff: the notepad's sensor format.
 int CliReadSensors(int argc, char** argv);
@@ -26,5 +33,15 @@ int CliSetClock(int argc, char** argv);
 int CliDownload(int argc, char** argv);
 // cmt ADDRESS --out FILE.cmt [--size SIZE]: complete memory transfer.
 int CliCmt(int argc, char** argv);
+// restart ADDRESS --yes: restarts the logger.
+int CliRestart(int argc, char** argv);
+// aux-power on|off ADDRESS: continuous or switched sensor power.
+int CliAuxPower(int argc, char** argv);
+// notepad read|write|clear ADDRESS: the logger's notepad.
+int CliNotepad(int argc, char** argv);
+// admin-notepad read|write ADDRESS [--log]: the administrator notepad or its log.
+int CliAdminNotepad(int argc, char** argv);
+// sensors clear ADDRESS --yes: the sensor information removed from the notepad.
+int CliSensors(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);

@@ -20,7 +20,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: orvane-cli project pack DIR --out FILE.ppf\n"
-                 "       orvane-cli project unpack FILE.ppf --into DIR [--name NAME]\n");
+                 "       orvane-cli project unpack FILE.ppf --into DIR [--name NAME]\n"
+                 "       orvane-cli project list|create|activate|remove ... (see --help)\n");
     return 2;
 }
 
@@ -71,6 +72,9 @@ int Unpack(const std::string& file, const std::string& into, const char* givenNa
 }  // namespace
 
 int CliProject(int argc, char** argv) {
+    if (argc >= 2)
+        for (const char* verb : {"list", "create", "activate", "remove", "--help", "-h"})
+            if (!std::strcmp(argv[1], verb)) return CliProjects(argc, argv);
     if (argc == 5 && !std::strcmp(argv[1], "pack") && !std::strcmp(argv[3], "--out"))
         return Pack(argv[2], argv[4]);
     if (argc >= 5 && !std::strcmp(argv[1], "unpack") && !std::strcmp(argv[3], "--into")) {

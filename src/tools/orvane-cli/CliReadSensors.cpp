@@ -3,12 +3,16 @@
 // and GZ loggers) saved as a sensor format file.
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "CliOperations.h"
+#include "operations/LoggerCommandOperations.h"
+#include "operations/SensorNotepadOperations.h"
 #include "sensors/SensorFormat.h"
 
 namespace {
@@ -18,17 +22,12 @@ const char* const ReadSensorsHelp =
     "                               [--settings FILE] [--modem DEVICE]\n"
     "\n"
     "Reads the sensor information from the logger's notepad and saves it as a sensor\n"
-    "format file. ADDRESS as for orvane-cli status.\n"
+    "format file. ADDRESS as for orvane-cli status. A calibration or battery date\n"
+    "that has passed is reported as a warning.\n"
     "\n"
     "Exit status: 0 saved; 1 the logger could not be read or the file written;\n"
     "2 the notepad holds no sensor information (or wrong arguments); 3 the sensor\n"
     "information in the notepad fails its checksum; 130 cancelled.\n";
-
-TNotepadBlock Block(const TLoggerNotepad& pad) {
-    TNotepadBlock b{};
-    for (size_t i = 0; i < b.size() && i < pad.size(); ++i) b[i] = pad[i];
-    return b;
-}
 
 }  // namespace
 
@@ -50,42 +49,16 @@ int CliReadSensors(int argc, char** argv) {
     if (!session.ArgumentsOk(error)) return 2;
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
+        TCliOperationPrompt prompt(false);
+        TCommandLineMessageSink messages(std::cerr);
+        auto format = std::make_unique<TOrmSensorFormat>();
+        TLoggerCommandOperations commands(CliOperationContext(logger, prompt, messages));
+        TSensorNotepadOperations sensors(CliOperationContext(logger, prompt, messages), *format);
         logger.CommunicationProgress().SetActionDescription("Reading sensors");
         TLoggerHeader header{};
-        int r = logger.OrmReadLoggerHeader(header);
-        auto format = std::make_unique<TOrmSensorFormat>();
-        int decoded = npNoSensorInfo;
-        if (r == crOK) {
-            const TDecodedLoggerHeader d = DecodedLoggerHeader(header);
-            if (IsGeneration2Logger(d)) {
-                TLoggerNotepad pads[3];
-                for (int n = 1; n <= 3 && r == crOK; ++n) {
-                    r = logger.ReadNotepad(n, pads[n - 1], header);
-                    logger.CommunicationProgress().SetProgress(n * 30);
-                }
-                if (r == crOK)
-                    decoded = format->DecodeFrom3Notepads(Block(pads[0]), Block(pads[1]), Block(pads[2]));
-            } else {
-                TLoggerNotepad pad;
-                r = logger.ReadNotepad(pad, header);
-                if (r == crOK) decoded = format->DecodeFromNotepad(Block(pad));
-            }
-        }
-        if (r != crOK) {
-            if (r != crCancelled)
-                session.Error("The sensor information in the datalogger notepad could not be loaded. (result " +
-                              std::to_string(r) + ")");
-            return 1;
-        }
-        logger.CommunicationProgress().SetProgress(100);
-        if (decoded == npNoSensorInfo) {
-            session.Error("The data logger notepad does not contain sensor information.");
-            return 2;
-        }
-        if (decoded != npOK) {
-            session.Error("The sensor information in the datalogger notepad contains errors.  Please try "
-                          "and rewrite the sensor information to the data logger");
-            return 3;
+        if (!commands.ReadLoggerHeader(header)) return 1;
+        if (!sensors.UpdateSensorsFromLogger(0, 100, header, true)) {
+            return sensors.LastDecodeResult == npNoSensorInfo ? 2 : sensors.LastDecodeResult == npBadChecksum ? 3 : 1;
         }
         std::string saveError;
         if (!format->SaveSensorFmtFile(out, &saveError)) {

@@ -1,3 +1,4 @@
+// orvane-cli status ADDRESS: the Status page's texts (CliStatusText.cpp).
 // orvane-cli status ADDRESS --json: the logger's clock and header as one JSON
 // object: every decoded header field under its own name (arrays from element 1;
 // three fields under the key they have always been printed with, see the help),
@@ -10,6 +11,7 @@
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "CliStatusText.h"
 #include "util/HexUtils.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
@@ -17,9 +19,11 @@
 namespace {
 
 const char* const StatusHelp =
-    "Usage: orvane-cli status ADDRESS --json [--gen 1|2] [--baud N] [--settings FILE]\n"
+    "Usage: orvane-cli status ADDRESS [--json] [--gen 1|2] [--baud N] [--settings FILE]\n"
     "\n"
-    "Reads the logger's clock and header and prints one JSON object: every field of\n"
+    "Reads the logger's clock and header and prints the Status page as \"label: value\"\n"
+    "lines (its messages go to standard error). With --json it prints one JSON\n"
+    "object instead: every field of\n"
     "the decoded header under its own name (arrays as JSON arrays, channel 1 first),\n"
     "\"Clock\" with the ten clock fields and \"Header\" as 320 hex digits.\n"
     "\n"
@@ -138,7 +142,6 @@ int CliStatus(int argc, char** argv) {
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
-    if (error.empty() && !json) error = "--json is required (the only output form)";
     TCliLoggerSession session("status");
     if (!session.ArgumentsOk(error)) return 2;
     if (!session.Start(options)) return 2;
@@ -154,7 +157,8 @@ int CliStatus(int argc, char** argv) {
                 logger.CommunicationProgress().SetProgress(100);
                 TDecodedLoggerHeader decoded;
                 logger.OrmDecodeLoggerHeader(header, decoded);
-                std::printf("%s\n", StatusJson(decoded, clock, header).c_str());
+                if (json) std::printf("%s\n", StatusJson(decoded, clock, header).c_str());
+                else PrintStatusText(decoded, clock, Now());
                 return 0;
             }
         }

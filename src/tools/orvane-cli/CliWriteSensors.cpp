@@ -3,14 +3,18 @@
 // processor's memory on GV and GZ loggers), then read back and compared.
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "CliOperations.h"
+#include "operations/SensorNotepadOperations.h"
 #include "sensors/SensorFormat.h"
 #include "util/FileUtils.h"
+#include "visit/SensorNotepadTransfer.h"
 
 namespace {
 
@@ -24,8 +28,6 @@ const char* const WriteSensorsHelp =
     "Exit status: 0 written and verified; 1 the logger could not be written or the\n"
     "read-back differs; 2 wrong arguments, a format file that cannot be read, or a\n"
     "format a KB16 cannot hold (more than 8 sensor curves); 130 cancelled.\n";
-
-TLoggerNotepad Pad(const TNotepadBlock& b) { return TLoggerNotepad(b.begin(), b.end()); }
 
 }  // namespace
 
@@ -59,68 +61,26 @@ int CliWriteSensors(int argc, char** argv) {
     }
     if (!session.Start(options)) return 2;
     return session.Run([&](TLoggerHWInterface& logger) {
-        auto& progress = logger.CommunicationProgress();
-        progress.SetActionDescription("Writing to logger");
+        // Writing the sensors is what the command is for: nothing to confirm.
+        TCliOperationPrompt prompt(true);
+        TCommandLineMessageSink messages(std::cerr);
+        TSensorNotepadOperations sensors(CliOperationContext(logger, prompt, messages), *format);
+        // A format the logger cannot hold is refused before anything is written.
+        if (!sensors.WriteSensorsToNotepad(0, 80, false)) return sensors.FormatRefused ? 2 : 1;
+        logger.CommunicationProgress().SetActionDescription("Verifying Sesnors");
         TLoggerHeader header{};
+        std::vector<TNotepadBlock> back;
         int r = logger.OrmReadLoggerHeader(header);
+        if (r == crOK) r = ReadSensorBlocks(logger, header, back);
         if (r != crOK) {
-            if (r != crCancelled)
-                session.Error("There was a communications error trying to obtain current sensor readings "
-                              "from your datalogger.");
+            if (r != crCancelled) session.Error(SensorsNotLoadedText);
             return 1;
         }
-        const bool gen2 = IsGeneration2Logger(DecodedLoggerHeader(header));
-        std::vector<TNotepadBlock> blocks;
-        if (gen2) {
-            TNotepadBlock b1{}, b2{}, b3{};
-            TStringList strings;
-            if (format->EncodeTo3Notepads(b1, b2, b3, strings) != npOK) {
-                session.Error(" This sensor format can not be stored in the data logger.");
-                return 2;
-            }
-            blocks = {b1, b2, b3};
-        } else {
-            TNotepadBlock b{};
-            const int e = format->EncodeToNotepad(b);
-            if (e == npTooManyCurves) {
-                session.Error("The datalogger is only able to hold 8 unique sensor curves and 16 offsets. "
-                              "This sensor format can not be stored in the data logger.");
-                return 2;
-            }
-            if (e != npOK) {
-                session.Error(" This sensor format can not be stored in the data logger.");
-                return 2;
-            }
-            blocks = {b};
-        }
-        // Blocks are written whole: the cancel request waits until they are done.
-        progress.SetCommunicationCanBeCancelled(false);
-        for (size_t i = 0; i < blocks.size() && r == crOK; ++i) {
-            r = gen2 ? logger.WriteNotepad(int(i) + 1, Pad(blocks[i])) : logger.WriteNotepad(Pad(blocks[i]));
-            progress.SetProgress(int((i + 1) * 60 / blocks.size()));
-        }
-        if (r == crOK && gen2) r = logger.CopyNotepadToNVFlashOnCPU();
-        progress.SetCommunicationCanBeCancelled(true);
-        if (r != crOK) {
-            session.Error("There was an error trying to write the sensors to the data loggers notepad. (result " +
-                          std::to_string(r) + ")");
+        if (back != sensors.WrittenBlocks) {
+            session.Error("the notepad read back differs from what was written");
             return 1;
         }
-        progress.SetActionDescription("Verifying Sesnors");
-        for (size_t i = 0; i < blocks.size() && r == crOK; ++i) {
-            TLoggerNotepad back;
-            r = gen2 ? logger.ReadNotepad(int(i) + 1, back, header) : logger.ReadNotepad(back, header);
-            if (r == crOK && back != Pad(blocks[i])) {
-                session.Error("the notepad read back differs from what was written");
-                return 1;
-            }
-        }
-        if (r != crOK) {
-            if (r != crCancelled)
-                session.Error("The sensor information in the datalogger notepad could not be loaded.");
-            return 1;
-        }
-        progress.SetProgress(100);
+        logger.CommunicationProgress().SetProgress(100);
         return 0;
     });
 }

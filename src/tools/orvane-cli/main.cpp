@@ -18,14 +18,21 @@ struct TCliCommand {
 const TCliCommand Commands[] = {
     {"raw-info", CliRawInfo, "FILE.raw", "logger summary of a RAW download"},
     {"site", CliSite, "info|extract FILE.lsf", "site file contents as JSON, or its members as files"},
-    {"project", CliProject, "pack|unpack ...", "pack a project folder, or unpack and activate one"},
+    {"project", CliProject, "list|create|activate|remove|pack|unpack", "the registered projects; pack or unpack a project"},
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
-    {"status", CliStatus, "ADDRESS --json", "logger header and clock as JSON"},
+    {"status", CliStatus, "ADDRESS [--json]", "logger status page, or header and clock as JSON"},
+    {"fill-time", CliFillTime, "--config FILE.dat", "days until a restarted logger's memory is full"},
     {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
     {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
     {"set-clock", CliSetClock, "ADDRESS [--time T]", "set the logger's clock"},
     {"download", CliDownload, "ADDRESS --project DIR", "download a site into a project"},
     {"cmt", CliCmt, "ADDRESS --out FILE", "complete memory transfer into a dump file"},
+    {"restart", CliRestart, "ADDRESS --yes", "restart the logger (reinitializes its memory)"},
+    {"aux-power", CliAuxPower, "on|off ADDRESS", "sensors powered continuously or switched"},
+    {"notepad", CliNotepad, "read|write|clear ADDRESS", "the logger's notepad"},
+    {"admin-notepad", CliAdminNotepad, "read|write ADDRESS", "the administrator notepad or its log"},
+    {"sensors", CliSensors, "clear ADDRESS --yes", "remove the sensor information from the notepad"},
+    {"ports", CliPorts, "[--search]", "serial ports, and the one a logger answers on"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 };
 

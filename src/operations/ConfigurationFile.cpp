@@ -1,0 +1,33 @@
+#include "operations/ConfigurationFile.h"
+
+#include <filesystem>
+
+#include "logger/records/ConfigurationList.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+bool LoadConfigurationFile(const std::string& path, TDecodedLoggerHeader& header, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "File not found";
+        return false;
+    }
+    std::string content;
+    if (!TryReadFileText(path, content)) {
+        error = "the file could not be read";
+        return false;
+    }
+    const TDatStrList lines = SplitLines(content);
+    if (int(lines.size()) < KB16DatListLength) {
+        error = "a configuration list has at least " + std::to_string(KB16DatListLength) +
+                " lines, this one " + std::to_string(lines.size());
+        return false;
+    }
+    TLoggerHeader bytes{};
+    if (!OrmInsertDatFile(lines, bytes)) {
+        error = "a line of the configuration list is not a number";
+        return false;
+    }
+    header = DecodedLoggerHeader(bytes);
+    return true;
+}

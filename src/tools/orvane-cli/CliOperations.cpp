@@ -1,0 +1,18 @@
+#include "CliOperations.h"
+
+#include "logger/link/LoggerHWInterface.h"
+
+bool TCliOperationPrompt::AskYesNo(const TQuestion& question) {
+    if (question.Kind == qkConfirmRisk) {
+        if (FConfirm) std::cerr << "Warning: " << question.Text << " (yes)\n";
+        return FConfirm;
+    }
+    return TPolicyPrompt::AskYesNo(question);
+}
+
+TLoggerOperationContext CliOperationContext(TLoggerHWInterface& logger, TPromptInterface& prompt,
+                                            TMessageSink& messages) {
+    return TLoggerOperationContext{logger, prompt, messages, {}, {}};
+}
+
+std::string NeedsYes(const std::string& what) { return what + ": add --yes to go ahead"; }

@@ -1,0 +1,17 @@
+#pragma once
+// orvane-cli status without --json: the Status page as "label: value" lines.
+
+#include <string>
+
+#include "logger/records/LoggerClock.h"
+#include "logger/records/LoggerHeader.h"
+#include "util/DateTimeUtils.h"
+
+struct TStatusPage;
+
+// The page's texts, one "label: value" line each, in the page's order.
+std::string StatusPageText(const TStatusPage& page);
+
+// The page of a live read at `now`: its lines to standard output, its messages
+// ("Error: ...", "Information: ...") to standard error.
+void PrintStatusText(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now);
