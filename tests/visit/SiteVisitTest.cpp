@@ -322,7 +322,7 @@ TEST_F(SiteVisit, NotepadFailureAtOneSiteDoesNotSkipTheNextSitesNotepad) {
     sc.Notepad = std::string(2 * 512, '4');  // "DDD..."
     TSimulator sim(sc);
     TVisitFixture f(sim, true, "twosites");
-    f.Logger.MaxXORRetries = 0;
+    f.Logger.Framing().MaxXORRetries = 0;
     auto c = f.Controller();
     f.Logger.NotepadSector = 9;  // the logger has 4 sectors: refused
     c->DownloadSiteFromLogger(0, 100);
