@@ -41,8 +41,8 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
         std::string talkError;
         // An address that begins with a prompt or refusal character is echoed
         // first in the reply: do not take it for one.
-        result = FFraming.Talk(frame, reply, extra, int(replySize), talkError, high != LoggerRefusal,
-                      high != LoggerPrompt);
+        result = FFraming.Talk(frame, reply, extra, int(replySize), talkError,
+                               high != LoggerRefusal, high != LoggerPrompt);
         if (result == crCancelled || result == crPortAlreadyOpen) return result;
         if (result != crOK) {
             ErrorString += talkError;

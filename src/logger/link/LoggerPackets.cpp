@@ -138,8 +138,8 @@ double TLoggerFraming::MaxPacketLatencyDeviation() const {
 }
 
 int TLoggerFraming::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInput,
-                                        std::string& ErrorString, std::string& DiagnosticsString,
-                                        int ExpectedReturnSize) {
+                                    std::string& ErrorString, std::string& DiagnosticsString,
+                                    int ExpectedReturnSize) {
     int overhead;
     if (Generation == 1)
         overhead = 18;

@@ -279,8 +279,8 @@ int TLoggerFraming::Talk(const TBytes& COMOutput, TBytes& COMInput, int Expected
 }
 
 int TLoggerFraming::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& ExtraBytesStream,
-                             int ExpectedReturnSize, std::string& ErrorString,
-                             bool CheckForQuestionMarkError, bool AccountForLeadingStarsInData) {
+                         int ExpectedReturnSize, std::string& ErrorString,
+                         bool CheckForQuestionMarkError, bool AccountForLeadingStarsInData) {
     try {
         FCheckForQuestionMark = CheckForQuestionMarkError;
         FAccountForLeadingStars = AccountForLeadingStarsInData;
@@ -302,8 +302,8 @@ int TLoggerFraming::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& Extr
 }
 
 int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
-                                     TBytes& ExtraBytesStream, int ExpectedReturnSize,
-                                     std::string& ErrorString) {
+                                 TBytes& ExtraBytesStream, int ExpectedReturnSize,
+                                 std::string& ErrorString) {
     FXORFailures = 0;
     FTimeOuts = 0;
     FQuestionMarksFound = 0;
@@ -491,7 +491,7 @@ int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
 }
 
 TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
-                                                                      size_t end) {
+                                                               size_t end) {
     // A prompt in the same burst right after the window.
     auto followedByPrompt = [&] {
         return FDataStream.size() > end && FDataStream[end] == LoggerPrompt &&
@@ -533,7 +533,7 @@ TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
 }
 
 int TLoggerFraming::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,
-                                int ExpectedReturnSize) {
+                            int ExpectedReturnSize) {
     try {
         if (!FPort) throw std::runtime_error("No port is attached to the logger link.");
         TRawTalkSettings saved(WaitForStarToSend, WaitForTrailingStar, FCheckForQuestionMark,

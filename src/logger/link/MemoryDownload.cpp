@@ -81,7 +81,7 @@ TMemoryDownload::TMemoryDownload(TLoggerHWInterface& logger)
 // ---- reading ---------------------------------------------------------------------------
 
 int TMemoryDownload::ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& LastAddressRead,
-                                  double SpanStart, double SpanStop) {
+                               double SpanStart, double SpanStop) {
     LastAddressRead = StartAddr;
     if (StartAddr >= StopAddr) return crOK;
     TSpanGuard span(FProgress);
@@ -91,9 +91,9 @@ int TMemoryDownload::ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& L
 }
 
 int TMemoryDownload::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& EndAddr,
-                                                       int StopPosition, int StartPosition,
-                                                       TRawFileStrings& RawFileStrings,
-                                                       int& MemLimit) {
+                                                    int StopPosition, int StartPosition,
+                                                    TRawFileStrings& RawFileStrings,
+                                                    int& MemLimit) {
     TSpanGuard span(FProgress);
     const int middle = (StartPosition + StopPosition) / 2;
     FProgress.SetSpan(StartPosition, middle);
@@ -112,8 +112,8 @@ int TMemoryDownload::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& End
 }
 
 int TMemoryDownload::CheckStartOfRecording(int& BeginningAddr, int& EndAddr, int& MemLimit,
-                                              TRawFileStrings& RawFileStrings, TBytes& FirstBlock,
-                                              int StartPosition, int StopPosition) {
+                                           TRawFileStrings& RawFileStrings, TBytes& FirstBlock,
+                                           int StartPosition, int StopPosition) {
     for (int check = 1; check <= StartOfRecordingChecks; ++check) {
         FirstBlock.clear();
         if (BeginningAddr < EndAddr) return crOK;  // the fresh header is no longer wrapped
@@ -136,7 +136,7 @@ int TMemoryDownload::CheckStartOfRecording(int& BeginningAddr, int& EndAddr, int
 }
 
 int TMemoryDownload::DownloadLogger(TRawFileStrings& RawFileStrings,
-                                       const TLoggerHeader& LoggerHeader) {
+                                    const TLoggerHeader& LoggerHeader) {
     TSpanGuard span(FProgress);
     RawFileStrings.clear();
     RawFileStrings.push_back(HeaderLine(LoggerHeader));
@@ -188,8 +188,8 @@ int TMemoryDownload::DownloadLogger(TRawFileStrings& RawFileStrings,
 }
 
 int TMemoryDownload::BackloadLogger(TRawFileStrings& RawFileStrings,
-                                       const TRawFileStrings& PreviousRawFileStringList,
-                                       const TLoggerHeader& LoggerHeader) {
+                                    const TRawFileStrings& PreviousRawFileStringList,
+                                    const TLoggerHeader& LoggerHeader) {
     TSpanGuard span(FProgress);
     FProgress.SetActionDetails("Backloading logger");
     RawFileStrings.clear();
@@ -270,8 +270,8 @@ int TMemoryDownload::BackloadLogger(TRawFileStrings& RawFileStrings,
 }
 
 TResult TMemoryDownload::DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr,
-                                           int EndAddr, int MemLimit, TRawFileStrings& RawFileStrings,
-                                           int StartPosition, int StopPosition) {
+                                            int EndAddr, int MemLimit, TRawFileStrings& RawFileStrings,
+                                            int StartPosition, int StopPosition) {
     TSpanGuard span(FProgress);
     TBytes data;
     int last = BeginningAddr;
