@@ -39,9 +39,9 @@ void BM_MemoryReadOverPty(benchmark::State& state) {
     TSimServerThread simulator(TSimScenario(), WireTimed(baud));
     TSimLink link(simulator, slPty, lgGen1, baud);
     TLoggerHWInterface& logger = link.Logger;
-    logger.PacketSize = blockSize;
-    logger.GlobalCOMTimeOut = 5;
-    logger.MaxXORRetries = 3;
+    logger.Framing().PacketSize = blockSize;
+    logger.Framing().GlobalCOMTimeOut = 5;
+    logger.Framing().MaxXORRetries = 3;
     const int start = 160;
     const int size = baud >= 38400 ? 8192 : 1024;
     int64_t bytes = 0;

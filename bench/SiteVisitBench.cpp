@@ -69,8 +69,13 @@ void BM_GvSiteVisit(benchmark::State& state) {
     TLoggerHWInterface& logger = link.Logger;
     TVestrelProject project;
     ApplyCommunicationSettings(logger, project.ComSettings.Gen2Direct);
-    std::atomic<int64_t> bytes{0};
-    logger.OnLineActivity = [&](bool, size_t count) { bytes += int64_t(count); };
+    // The bytes on the line, both ways.
+    struct TLineBytes : TLinkObserver {
+        std::atomic<int64_t> bytes{0};
+        void OnLineActivity(bool, size_t count) override { bytes += int64_t(count); }
+    } line;
+    std::atomic<int64_t>& bytes = line.bytes;
+    logger.Framing().SetObserver(&line);
 
     auto units = std::make_unique<TUnits>();
     TPolicyPrompt prompt;
@@ -110,6 +115,7 @@ void BM_GvSiteVisit(benchmark::State& state) {
         totalSeconds += seconds;
         ++visits;
     }
+    logger.Framing().SetObserver(nullptr);
     link.Port->Close();
     fs::remove_all(scratch);
     if (visits > 0) {

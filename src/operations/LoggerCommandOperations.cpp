@@ -60,12 +60,12 @@ bool TLoggerCommandOperations::WriteNotepadText(const std::string& text) {
     for (size_t i = 0; i < text.size() && i < pad.size(); ++i) pad[i] = uint8_t(text[i]);
     logger.CommunicationProgress().SetActionDescription("Writing notepad");
     // A notepad is written whole: the cancel request waits until it is.
-    const bool couldCancel = logger.CommunicationCanBeCancelled();
-    logger.SetCommunicationCanBeCancelled(false);
+    const bool couldCancel = logger.CommunicationProgress().CommunicationCanBeCancelled();
+    logger.CommunicationProgress().SetCommunicationCanBeCancelled(false);
     int r = RunWithRetry(FCtx, NotepadWriteFailedText, [&] { return logger.WriteNotepad(0, pad); });
-    if (r == crOK && logger.Generation == lgGen2)
+    if (r == crOK && logger.Framing().Generation == lgGen2)
         r = RunWithRetry(FCtx, NotepadWriteFailedText, [&] { return logger.CopyNotepadToNVFlashOnCPU(); });
-    logger.SetCommunicationCanBeCancelled(couldCancel);
+    logger.CommunicationProgress().SetCommunicationCanBeCancelled(couldCancel);
     return r == crOK;
 }
 

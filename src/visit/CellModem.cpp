@@ -20,7 +20,7 @@ int (*PacketIDSource)(int) = DefaultPacketIDSource;
 TBytes CellPacket(int PacketID, const TBytes& body) {
     TBytes p{0xFF, 0xFF, 0x00, 0x00, 0xFF, uint8_t(PacketID & 0xFF), 0x00, 0x00, uint8_t(body.size())};
     p.insert(p.end(), body.begin(), body.end());
-    TLoggerHWInterface::AddCRCChecksum(p);
+    TLoggerFrameFormat::AddCRCChecksum(p);
     return p;
 }
 
@@ -34,11 +34,11 @@ std::string DiagnosticTime(TDateTime t) { return DateToMDY(t) + " " + TimeToHMS(
 template <class TAccept>
 int Exchange(TLoggerHWInterface& logger, const TBytes& request, int answerSize, int packetID,
              std::string& diagnostics, TAccept accept, TBytes& answer) {
-    const int attempts = std::max(1, logger.MaxXORRetries);
+    const int attempts = std::max(1, logger.Framing().MaxXORRetries);
     int result = crUnknown;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         TBytes in;
-        result = logger.RawTalk(request, in, CellTimeOutMs, answerSize);
+        result = logger.Framing().RawTalk(request, in, CellTimeOutMs, answerSize);
         diagnostics += "    AttemptCount=" + std::to_string(attempt) + "\r\n";
         diagnostics += "    ComResult=" + std::to_string(result) + "\r\n";
         diagnostics += "    DataPacketOut=" + HexOf(request) + "\r\n";
@@ -57,7 +57,7 @@ int Exchange(TLoggerHWInterface& logger, const TBytes& request, int answerSize, 
 }
 
 int NewPacketID(const TLoggerHWInterface& logger) {
-    return PacketIDSource(std::max(0, 254 - logger.MaxXORRetries));
+    return PacketIDSource(std::max(0, 254 - logger.Framing().MaxXORRetries));
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ int SetCellModemSleepWakeTimes(TLoggerHWInterface& Logger, std::string& ErrorStr
     TBytes answer;
     return Exchange(Logger, MakeCellOnOffPacket(id, WakeTime, SleepTime), CellOnOffAnswerSize, id, ErrorString,
                     [&](const TBytes& in, int) {
-                        const bool crc = TLoggerHWInterface::CRCChecksumIsOKForNotVestrelPacket(in);
+                        const bool crc = TLoggerFrameFormat::CRCChecksumIsOKForNotVestrelPacket(in);
                         ErrorString += std::string("    CRCChecksumIsOKVestrelPacket=") +
                                        (crc ? "True" : "False") + "\r\n";
                         return CellPacketID(in) == id && crc;
@@ -219,7 +219,7 @@ std::string WriteCellModemSleepWakeTime(TLoggerHWInterface& Logger, TDateTime Wa
 }
 
 std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWaitMs) {
-    TLoggerPort* port = Logger.Port();
+    TLoggerPort* port = Logger.Framing().Port();
     auto pause = [](int ms) {
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
@@ -229,10 +229,10 @@ std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWai
     port->SetDTR(true);
     pause(pauseMs);
     port->FlushInput();
-    Logger.GlobalCOMTimeOut = 20;
+    Logger.Framing().GlobalCOMTimeOut = 20;
     auto send = [&](const std::string& text, TBytes& in) {
         in.clear();
-        Logger.RawTalk(TBytes(text.begin(), text.end()), in, answerWaitMs, 2);
+        Logger.Framing().RawTalk(TBytes(text.begin(), text.end()), in, answerWaitMs, 2);
         return std::string(in.begin(), in.end());
     };
     TBytes in;

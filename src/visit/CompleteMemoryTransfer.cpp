@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "logger/link/MemoryDownload.h"
 #include "processing/RawDataLayout.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
@@ -18,7 +19,7 @@ int WithRetry(TLoggerHWInterface& logger, const char* question, F step) {
     for (;;) {
         const int result = step();
         if (result == crOK || result == crCancelled) return result;
-        if (!logger.OnShouldRetryOnComError || !logger.OnShouldRetryOnComError(question)) return result;
+        if (!logger.ComErrorQuestions().ShouldRetryOnComError(question)) return result;
     }
 }
 
@@ -40,6 +41,7 @@ TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& Fi
     TCommunicationProgress& progress = Logger.CommunicationProgress();
     const double span = StopPosition - StartPosition;
     auto at = [&](double percent) { return int(StartPosition + span * percent / 100.0 + 0.5); };
+    TMemoryDownload download(Logger);
     TRawFileStrings text;
     CmtText.clear();
     SiteRawText.clear();
@@ -61,7 +63,7 @@ TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& Fi
         }
 
         int begin = 0, end = 0, limit = 0;
-        r = Logger.GetPrimaryHeaderForRawDownload(begin, end, at(3), at(2), text, limit);
+        r = download.GetPrimaryHeaderForRawDownload(begin, end, at(3), at(2), text, limit);
         if (r != crOK) return TResult(r);
 
         TLoggerHeader header{};
@@ -78,14 +80,14 @@ TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& Fi
         if (maxRAM > RawDataStartAddress) limit = maxRAM;
 
         // The whole memory from address 0, whatever its pointers say.
-        result = Logger.DownloadKV4RAWFile(FileName, 0, limit, limit, text, at(3), StopPosition);
+        result = download.DownloadKV4RAWFile(FileName, 0, limit, limit, text, at(3), StopPosition);
     } catch (const std::exception& e) {
         result = TResult::Exception(e.what());
     }
 
     // The dump: the data lines read, without the RAW header, padding and closing
     // lines; the automatic size leaves out the start marker that follows the header.
-    const int bytes = result.ok() || Logger.LastDownloadSize() > 0 ? Logger.LastDownloadSize() : 0;
+    const int bytes = result.ok() || download.LastDownloadSize() > 0 ? download.LastDownloadSize() : 0;
     CmtText = MemoryDumpLines(text, size_t(std::max(bytes, 0)), MemorySize == msAutomatic ? dateMarkers : 0);
     SiteRawText = MemoryDumpAsRawData(CmtText);
     if (!FileName.empty()) {

@@ -22,7 +22,7 @@ struct TCompleteMemoryTransferOptions {
 // to FileName (also after a failure or a cancel, with what was gathered). With
 // msAutomatic the header is read first and the second dump line loses its first
 // NumberOfDateMarkers bytes. Retry questions go through the interface's
-// OnShouldRetryOnComError. The result's code is crOK, crCancelled, ... as the
+// ComErrorQuestions. The result's code is crOK, crCancelled, ... as the
 // transfer ended; a dump that could not be saved gives crUnknown after a good
 // transfer, and its message names the file and the system's reason ("No space
 // left on device", "File too large") whatever the code.

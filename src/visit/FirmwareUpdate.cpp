@@ -61,23 +61,23 @@ bool TFirmwareUpdater::UpdateLoggerFirmware(int StartPosition, int StopPosition,
     progress.SetActionDescription("Changing firmware");
     progress.SetActionDetails("Updating Firmware");
     progress.SetSpan(StartPosition, StopPosition);
-    FLogger.SetCommunicationCanBeCancelled(false);
+    FLogger.CommunicationProgress().SetCommunicationCanBeCancelled(false);
     Output.clear();
 
     progress.SetActionDetails("Starting bootloader");
     progress.SetProgress(30);
-    FLogger.SetCommunicationCanBeCancelled(true);
+    FLogger.CommunicationProgress().SetCommunicationCanBeCancelled(true);
     bool star = false;
-    const double savedTimeOut = FLogger.GlobalCOMTimeOut;
+    const double savedTimeOut = FLogger.Framing().GlobalCOMTimeOut;
     for (int attempt = 0; attempt < 4 && !star && !FLogger.CommunicationCancelled(); ++attempt) {
-        FLogger.GlobalCOMTimeOut = 1;
+        FLogger.Framing().GlobalCOMTimeOut = 1;
         TBytes in;
-        FLogger.RawTalk({0xCA, 0xCA}, in, 1200, 1);
+        FLogger.Framing().RawTalk({0xCA, 0xCA}, in, 1200, 1);
         if (!in.empty() && in[0] == '*') star = true;
     }
-    FLogger.GlobalCOMTimeOut = savedTimeOut;
+    FLogger.Framing().GlobalCOMTimeOut = savedTimeOut;
     if (!star) {
-        FLogger.SetCommunicationCanBeCancelled(true);
+        FLogger.CommunicationProgress().SetCommunicationCanBeCancelled(true);
         if (!FLogger.CommunicationCancelled())
             FMessages.DisplayError("The update firmware command cound not be sent to the datalogger.");
         return false;
@@ -85,11 +85,11 @@ bool TFirmwareUpdater::UpdateLoggerFirmware(int StartPosition, int StopPosition,
     // The programmer needs the port to itself.
     FConnection.DisconnectIfNeeded();
     progress.SetActionDetails("Upgrading firmware");
-    FLogger.SetCommunicationCanBeCancelled(false);
+    FLogger.CommunicationProgress().SetCommunicationCanBeCancelled(false);
     const TRedirectedRun run = RunRedirected(
         {FSettings.ProgrammerPath, address + "!", std::to_string(FSettings.BaudRate), firmware}, nullptr,
         FSettings.TimeLimitMs);
-    FLogger.SetCommunicationCanBeCancelled(true);
+    FLogger.CommunicationProgress().SetCommunicationCanBeCancelled(true);
     Output += run.Output;
     Output += run.Error;
     if (!run.Started) {

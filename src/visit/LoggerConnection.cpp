@@ -100,9 +100,9 @@ TLoggerConnection::TLoggerConnection(TLoggerHWInterface& logger, TApplicationSta
     : FLogger(logger), FState(state), FMessages(messages), FView(view ? view : &FNoView) {}
 
 TLoggerConnection::~TLoggerConnection() {
-    if (FLogger.Port() == FDirectPort.get() || FLogger.Port() == FTcpPort.get() ||
-        FLogger.Port() == FModemPort.get())
-        FLogger.SetPort(nullptr);
+    if (FLogger.Framing().Port() == FDirectPort.get() || FLogger.Framing().Port() == FTcpPort.get() ||
+        FLogger.Framing().Port() == FModemPort.get())
+        FLogger.Framing().SetPort(nullptr);
 }
 
 const TAllCommunicationSettings& TLoggerConnection::ComSettings() const {
@@ -129,7 +129,7 @@ void TLoggerConnection::SetDirectPortName(const std::string& name) {
     if (name == FDirectPortName) return;
     FDirectPortName = name;
     if (FDirectPort && FDirectPort->Name() != name) {
-        if (FLogger.Port() == FDirectPort.get()) FLogger.SetPort(nullptr);
+        if (FLogger.Framing().Port() == FDirectPort.get()) FLogger.Framing().SetPort(nullptr);
         FDirectPort->Close();
         FDirectPort.reset();
     }
@@ -138,25 +138,25 @@ void TLoggerConnection::SetDirectPortName(const std::string& name) {
 TSerialLoggerPort& TLoggerConnection::DirectPort() {
     if (FDirectPortName.empty()) FDirectPortName = "COM" + std::to_string(ComSettings().Direct.DefaultComPort);
     if (!FDirectPort || FDirectPort->Name() != FDirectPortName) {
-        const bool attached = FDirectPort && FLogger.Port() == FDirectPort.get();
+        const bool attached = FDirectPort && FLogger.Framing().Port() == FDirectPort.get();
         if (FDirectPort) FDirectPort->Close();
         FDirectPort = std::make_unique<TSerialLoggerPort>(FDirectPortName, ComSettings().Direct.BaudRate > 0
                                                                                 ? ComSettings().Direct.BaudRate
                                                                                 : 9600);
-        if (attached) FLogger.SetPort(FDirectPort.get());
+        if (attached) FLogger.Framing().SetPort(FDirectPort.get());
     }
     return *FDirectPort;
 }
 
 void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunicationSettings& settings) {
-    logger.MaxXORRetries = settings.RetriesOnErrors;
-    logger.GlobalCOMTimeOut = settings.TimeOut;
-    logger.WaitForStarToSend = settings.WaitForStarToSend;
-    logger.WaitForStarToSendSetClock = settings.WaitForStarToSendSetClock;
-    logger.WaitForTrailingStar = settings.WaitForStartAtEnd;
-    logger.SetLatency(settings.MaximumLatency);
-    logger.SetInterCharacterDelay(settings.InterCharacterDelay);
-    if (settings.DownloadBlockSize > 0) logger.PacketSize = settings.DownloadBlockSize;
+    logger.Framing().MaxXORRetries = settings.RetriesOnErrors;
+    logger.Framing().GlobalCOMTimeOut = settings.TimeOut;
+    logger.Framing().WaitForStarToSend = settings.WaitForStarToSend;
+    logger.Framing().WaitForStarToSendSetClock = settings.WaitForStarToSendSetClock;
+    logger.Framing().WaitForTrailingStar = settings.WaitForStartAtEnd;
+    logger.Framing().SetLatency(settings.MaximumLatency);
+    logger.Framing().SetInterCharacterDelay(settings.InterCharacterDelay);
+    if (settings.DownloadBlockSize > 0) logger.Framing().PacketSize = settings.DownloadBlockSize;
 }
 
 std::string MatchGenerationToLogger(TLoggerHWInterface& logger, const TLoggerHeader& header) {
@@ -173,7 +173,7 @@ std::string MatchGenerationToLogger(TLoggerHWInterface& logger, const TLoggerHea
 void TLoggerConnection::ApplySettings(const TCommunicationSettings& settings, TLoggerPort* port) {
     ApplyCommunicationSettings(FLogger, settings);
     if (port && settings.BaudRate > 0) port->SetBaudRate(settings.BaudRate);
-    if (port) FLogger.SetPort(port);
+    if (port) FLogger.Framing().SetPort(port);
 }
 
 void TLoggerConnection::RestoreDirectSettings() { ApplySettings(ComSettings().Direct, &DirectPort()); }
@@ -233,7 +233,7 @@ bool TLoggerConnection::Connect() {
         ReadAddressBar(FAddressText, Options().UsePacketsOverTCPIP, FSelectedGeneration);
     FSelectedGeneration = choice.Generation;
     FView->SetGenerationSelector(choice.Generation);
-    FLogger.Generation = choice.Generation;
+    FLogger.Framing().Generation = choice.Generation;
     const TAllCommunicationSettings& cs = ComSettings();
     const bool g1 = choice.Generation == lgGen1;
     switch (choice.Kind) {
@@ -284,7 +284,7 @@ bool TLoggerConnection::ConnectModemWithSettingsTapiDeviceAndComPort(
 }
 
 bool TLoggerConnection::ConnectModem(const std::string& SiteName, const std::string& PhoneNumber) {
-    FLogger.Generation = lgGen1;
+    FLogger.Framing().Generation = lgGen1;
     return ConnectModemImpl(SiteName, PhoneNumber, ComSettings().Modem, true);
 }
 
@@ -314,7 +314,7 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         CloseDirectPort();
 
         if (FModemPort) {
-            if (FLogger.Port() == FModemPort.get()) FLogger.SetPort(nullptr);
+            if (FLogger.Framing().Port() == FModemPort.get()) FLogger.Framing().SetPort(nullptr);
             FModemPort->Close();
         }
         FModemPort = std::make_unique<TModemLoggerPort>(
@@ -323,8 +323,8 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         FModemPort->MaxDialAttempts = std::max(1, int(Settings.DialingRetries));
         FModemPort->DialRetryWaitSeconds = std::max(0, int(Settings.TimeBetweenDialingRetries));
         FModemPort->PhoneNumber = Trim(SiteNumber);
-        FLogger.SetPort(FModemPort.get());
-        FLogger.Initialize();
+        FLogger.Framing().SetPort(FModemPort.get());
+        FLogger.Framing().Initialize();
         ApplySettings(Settings, FModemPort.get());
         FView->SetWindowCaption(ApplicationTitle + " - " + SiteName);
 
@@ -371,7 +371,7 @@ bool TLoggerConnection::ConnectPacketWithSettingsAndPort(const std::string& Site
 
 bool TLoggerConnection::ConnectSocket(const std::string& SiteName, const std::string& SiteNumber) {
     const bool g2 = LoggerGeneration(Trim(SiteNumber)) == lgGen2;
-    FLogger.Generation = g2 ? lgGen2 : lgGen1;
+    FLogger.Framing().Generation = g2 ? lgGen2 : lgGen1;
     const TAllCommunicationSettings& cs = ComSettings();
     if (AddressType(Trim(SiteNumber), Options().UsePacketsOverTCPIP) == atPacket)
         return ConnectPacketWithSettingsAndPort(SiteName, SiteNumber, g2 ? cs.Gen2Packet : cs.Packet);
@@ -383,8 +383,8 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
                                    int defaultPort, int openDelaySeconds, bool keepAlive,
                                    int keepAlivePeriod) {
     try {
-        FLogger.ClearPacketData();
-        FLogger.UsePackets = letter == 'P';
+        FLogger.Framing().ClearPacketData();
+        FLogger.Framing().UsePackets = letter == 'P';
         std::string host;
         int tcpPort = 0;
         if (!SocketHostAndPort(SiteNumber, letter, defaultPort, host, tcpPort)) return false;
@@ -393,7 +393,7 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         CloseDirectPort();
 
         if (FTcpPort) {
-            if (FLogger.Port() == FTcpPort.get()) FLogger.SetPort(nullptr);
+            if (FLogger.Framing().Port() == FTcpPort.get()) FLogger.Framing().SetPort(nullptr);
             FTcpPort->Close();
         }
         FTcpPort = std::make_unique<TTcpLoggerPort>(host, tcpPort,
@@ -406,7 +406,7 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         auto fail = [&] {
             FKeepAlive = false;
             FTcpPort->Close();
-            FLogger.UsePackets = false;
+            FLogger.Framing().UsePackets = false;
             RestoreDirectSettings();
             FLinkKind = lkDirect;
             return false;
@@ -423,16 +423,16 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         }
         FView->AppendDiagnosticsCaption(" E:" + TimeOfDay());
 
-        FLogger.SetPort(FTcpPort.get());
-        FLogger.Initialize();
+        FLogger.Framing().SetPort(FTcpPort.get());
+        FLogger.Framing().Initialize();
         // Initialize puts the block size back to 64; the settings' size stays.
-        if (Settings.DownloadBlockSize > 0) FLogger.PacketSize = Settings.DownloadBlockSize;
+        if (Settings.DownloadBlockSize > 0) FLogger.Framing().PacketSize = Settings.DownloadBlockSize;
         FLinkKind = letter == 'P' ? lkPacket : lkSocket;
         SetLinkUpControls(SiteName);
         return true;
     } catch (const std::exception& e) {
         FConnectError = e.what();
-        FLogger.UsePackets = false;
+        FLogger.Framing().UsePackets = false;
         RestoreDirectSettings();
         FLinkKind = lkDirect;
         return false;
@@ -475,11 +475,11 @@ bool TLoggerConnection::HangUp() {
         FModemPort->Close();
         SetRestingControls();
         RestoreDirectSettings();
-        FLogger.Initialize();
+        FLogger.Framing().Initialize();
         FView->ShowWaitingForModem(false);
     } else if ((FLinkKind == lkSocket || FLinkKind == lkPacket) && FTcpPort) {
         const TAllCommunicationSettings& cs = ComSettings();
-        const int delay = FLogger.UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
+        const int delay = FLogger.Framing().UsePackets ? cs.Packet.CloseConnectionDelay : cs.Socket.CloseConnectionDelay;
         // An operation cancelled before the hang-up still hangs up, at once; a
         // cancel during the closing delay keeps the link.
         if (delay > 0 && !FLogger.CommunicationCancelled()) {
@@ -494,9 +494,9 @@ bool TLoggerConnection::HangUp() {
         }
         SetRestingControls();
         FTcpPort->Close();
-        FLogger.UsePackets = false;
+        FLogger.Framing().UsePackets = false;
         RestoreDirectSettings();
-        FLogger.Initialize();
+        FLogger.Framing().Initialize();
     }
     FLinkKind = lkDirect;
     FState.RemoteConnectionActive = false;
@@ -510,9 +510,9 @@ void TLoggerConnection::LinkClosedByPeer() {
     SetRestingControls();
     if (modem && FModemPort) FModemPort->Close();
     if (!modem && FTcpPort) FTcpPort->Close();
-    FLogger.UsePackets = false;
+    FLogger.Framing().UsePackets = false;
     RestoreDirectSettings();
-    FLogger.Initialize();
+    FLogger.Framing().Initialize();
     FLinkKind = lkDirect;
     FState.RemoteConnectionActive = false;
     FState.UserConnected = false;

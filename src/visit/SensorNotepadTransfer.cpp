@@ -79,8 +79,8 @@ int WriteSensorBlocks(TLoggerHWInterface& logger, const std::vector<TNotepadBloc
                       const TNotepadRetry& retry, const std::function<void(int, int)>& progress) {
     if (blocks.size() != 1 && blocks.size() != 3) return crInvalidAddress;
     const bool three = blocks.size() == 3;
-    const bool couldCancel = logger.CommunicationCanBeCancelled();
-    logger.SetCommunicationCanBeCancelled(false);
+    const bool couldCancel = logger.CommunicationProgress().CommunicationCanBeCancelled();
+    logger.CommunicationProgress().SetCommunicationCanBeCancelled(false);
     int r = crOK;
     const int total = int(blocks.size()) + (three ? 1 : 0);
     for (size_t i = 0; i < blocks.size() && r == crOK; ++i) {
@@ -93,6 +93,6 @@ int WriteSensorBlocks(TLoggerHWInterface& logger, const std::vector<TNotepadBloc
         r = WithRetry(logger, retry, NotepadNotCopiedText, [&] { return logger.CopyNotepadToNVFlashOnCPU(); });
         if (r == crOK && progress) progress(total, total);
     }
-    logger.SetCommunicationCanBeCancelled(couldCancel);
+    logger.CommunicationProgress().SetCommunicationCanBeCancelled(couldCancel);
     return r;
 }

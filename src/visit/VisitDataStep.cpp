@@ -6,6 +6,7 @@
 #include "interaction/ApplicationState.h"
 #include "interaction/PromptInterface.h"
 #include "interaction/MessageSink.h"
+#include "logger/link/MemoryDownload.h"
 #include "logger/records/RawTextFormat.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
@@ -90,7 +91,7 @@ int TVisitDataStep::DownloadSectors(int StartPosition, int StopPosition, const T
         TRawFileStrings sectorRaw;
         int r;
         if (previousRaw && k == 1) {
-            r = logger.BackloadLogger(sectorRaw, *previousRaw, sectorHeader);
+            r = TMemoryDownload(logger).BackloadLogger(sectorRaw, *previousRaw, sectorHeader);
             if (r == crDataMisMatch || r == crMemoryReset) {
                 LogError(r == crDataMisMatch ? BackloadMismatchText : BackloadRestartedText);
                 fallBack = true;
@@ -98,7 +99,7 @@ int TVisitDataStep::DownloadSectors(int StartPosition, int StopPosition, const T
             }
         } else {
             for (;;) {
-                r = logger.DownloadLogger(sectorRaw, sectorHeader);
+                r = TMemoryDownload(logger).DownloadLogger(sectorRaw, sectorHeader);
                 if (r == crOK || r == crCancelled || previousRaw || !Retry(DataNotDownloadedText)) break;
             }
         }

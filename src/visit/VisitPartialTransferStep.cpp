@@ -42,7 +42,7 @@ void TVisitPartialTransferStep::AllSectorsPartialMemoryTransfer(
     }
     state.DoPartialMemoryDownload = true;
     progress.SetActionDescription("Downloading site");
-    logger.SetMultipleDownloadsCanceled(false);
+    logger.CommunicationProgress().SetMultipleDownloadsCanceled(false);
     for (int s = 1; s <= n; ++s) {
         FView->ShowProgress("Downloading site Sector " + std::to_string(s) + "/" + std::to_string(n));
         progress.SetActionDescription("Downloading site Sector " + std::to_string(s) + "/" + std::to_string(n));
@@ -54,11 +54,11 @@ void TVisitPartialTransferStep::AllSectorsPartialMemoryTransfer(
         }
         FConnection->DisconnectIfNeeded();
         FView->HideProgress();
-        if (logger.MultipleDownloadsCanceled()) break;
+        if (logger.CommunicationProgress().MultipleDownloadsCanceled()) break;
     }
     FCtx.Project.Options.SuppressAllMessages = suppress;
     state.DoPartialMemoryDownload = partial;
     state.PartialMemoryDownloadSector = partialSector;
-    if (logger.MultipleDownloadsCanceled()) logger.SetMultipleDownloadsCanceled(false);
+    if (logger.CommunicationProgress().MultipleDownloadsCanceled()) logger.CommunicationProgress().SetMultipleDownloadsCanceled(false);
     else FCtx.Messages.DisplayInfo("Download of all sectors complete");
 }

@@ -40,9 +40,9 @@ using TSimulator = TSimServerThread;
 // The logger interface on one link, with the retries and time-outs of these tests.
 struct TProgramSide : TSimLink {
     TProgramSide(TSimulator& sim, TSimLinkKind link, int generation) : TSimLink(sim, link, generation) {
-        Logger.GlobalCOMTimeOut = 0.6;
-        Logger.MaxXORRetries = 4;
-        Logger.MinPacketTimeOut = 250;
+        Logger.Framing().GlobalCOMTimeOut = 0.6;
+        Logger.Framing().MaxXORRetries = 4;
+        Logger.Framing().MinPacketTimeOut = 250;
     }
 };
 
@@ -193,8 +193,8 @@ TEST_P(SimLostBytes, NoBlockIsTakenShifted) {
         SCOPED_TRACE(f);
         TSimulator sim(sc, SimOnEveryLink(f));
         TProgramSide p(sim, link, 1);
-        p.Logger.MaxXORRetries = 2;
-        p.Logger.PacketSize = 64;
+        p.Logger.Framing().MaxXORRetries = 2;
+        p.Logger.Framing().PacketSize = 64;
         TBytes data;
         int read = 160;
         // A block that fails after its retries is read again, as the download does.
@@ -241,7 +241,7 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
         if (std::string(c.faults) == "refuse=1") options.Protocol.IdlePrompts = false;
         TSimulator sim(sc, options);
         TProgramSide p(sim, slTcp, 1);
-        p.Logger.MaxXORRetries = 1;
+        p.Logger.Framing().MaxXORRetries = 1;
         TKB16DateTime clock;
         int r = p.Logger.GetKB16DateTime(clock);
         EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), r), c.codes.end()) << c.faults << " gave " << r;
@@ -253,7 +253,7 @@ TEST_F(SimHardFaults, EveryReplyBadEndsWithItsCode) {
     // A dropped connection: the talk times out and the port knows the peer left.
     TSimulator sim(sc, SimOnEveryLink("disconnect=1"));
     TProgramSide p(sim, slTcp, 1);
-    p.Logger.MaxXORRetries = 0;
+    p.Logger.Framing().MaxXORRetries = 0;
     TKB16DateTime clock;
     EXPECT_NE(p.Logger.GetKB16DateTime(clock), crOK);
     TBytes rest;
@@ -276,9 +276,9 @@ TEST_F(SimHardFaults, DialsReadsAndHangsUpThroughTheModem) {
     m.ConnectTimeOutSeconds = 5;
     m.EscapeGuardMs = 200;
     TLoggerHWInterface l;
-    l.SetPort(&m);
-    l.Initialize();
-    l.GlobalCOMTimeOut = 0.6;
+    l.Framing().SetPort(&m);
+    l.Framing().Initialize();
+    l.Framing().GlobalCOMTimeOut = 0.6;
     ASSERT_EQ(m.Open(), poOK) << m.LastError();
     EXPECT_EQ(m.CallState(), mcsConnected);
     TLoggerHeader header{};
@@ -310,8 +310,8 @@ TEST_F(SimHardFaults, CancelFromAnotherThreadEndsADial) {
     m.ConnectTimeOutSeconds = 60;
     m.MaxDialAttempts = 3;
     TLoggerHWInterface l;
-    l.SetPort(&m);
-    l.Initialize();
+    l.Framing().SetPort(&m);
+    l.Framing().Initialize();
     TCommunicationProgress& progress = l.CommunicationProgress();
     using TClock = std::chrono::steady_clock;
     {

@@ -9,27 +9,30 @@
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
 #include "logger/records/XorParity.h"
+#include "support/RecordingObservers.h"
 
 namespace {
 
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logger.SetPort(&port);
-        logger.Initialize();
-        logger.GlobalCOMTimeOut = 0.1;
-        logger.MaxXORRetries = 1;
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
+        logger.Framing().GlobalCOMTimeOut = 0.1;
+        logger.Framing().MaxXORRetries = 1;
+        logger.SetObserver(&observer);
         port.Responder = [this](const TBytes& w) { return fake.Respond(w); };
         for (size_t i = 0; i < fake.Memory.size(); ++i) fake.Memory[i] = uint8_t(i * 7 + (i >> 8));
     }
     TBytes Frame(uint8_t command, const TBytes& parameters) {
-        return TLoggerHWInterface::MakeFrame(command, parameters);
+        return TLoggerFrameFormat::MakeFrame(command, parameters);
     }
     TBytes MemoryRange(int start, int stop) {
         return TBytes(fake.Memory.begin() + start, fake.Memory.begin() + stop);
     }
 
     TScriptedLoggerPort port;
+    TRecordingCommandObserver observer;  // outlives the logger
     TLoggerHWInterface logger;
     TFakeLogger fake;
 };
@@ -38,18 +41,15 @@ TEST_F(CommandTest, MemoryIsReadInPacketSizedBlocks) {
     TBytes data;
     std::string error;
     int last = 0;
-    std::vector<std::pair<int, int>> progress;
-    logger.OnMemDownloadProgress = [&](int size, int done) { progress.emplace_back(size, done); };
-    int stops = 0;
-    logger.OnMemDownloadStop = [&] { ++stops; };
     EXPECT_EQ(logger.ReadMemory(0, 160, data, error, last), crOK);
     EXPECT_EQ(data, MemoryRange(0, 160));
     EXPECT_EQ(last, 160);
     EXPECT_EQ(fake.Frames, (std::vector<TBytes>{Frame(0xC4, {0x00, 0x00, 0x00, 0x40}),
                                                 Frame(0xC4, {0x00, 0x40, 0x00, 0x80}),
                                                 Frame(0xC4, {0x00, 0x80, 0x00, 0xA0})}));
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{160, 64}, {160, 128}, {160, 160}}));
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(observer.DownloadProgress,
+              (std::vector<std::pair<int, int>>{{160, 64}, {160, 128}, {160, 160}}));
+    EXPECT_EQ(observer.DownloadStops, 1);
     EXPECT_EQ(logger.CommunicationProgress().Progress(), 100);
 }
 
@@ -152,7 +152,7 @@ TEST_F(CommandTest, HeaderReads) {
     EXPECT_EQ(logger.ReadPrimaryHeader(primary), crOK);
     EXPECT_EQ(primary.LoggerNum, 200);
     EXPECT_EQ(primary.XORParity,
-              TLoggerHWInterface::GenerateXORParityCheck(
+              TLoggerFrameFormat::GenerateXORParityCheck(
                   TBytes(fake.Header.begin(), fake.Header.begin() + 80)));
 
     std::copy(fake.Header.begin(), fake.Header.end(), fake.Memory.begin());
@@ -224,30 +224,28 @@ TEST_F(CommandTest, ConfigurationFromAFile) {
     EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/missing.dat", 12, "Weir"), crUnknown);
     // So is a failing write: the talk result comes back.
     port.Responder = [](const TBytes&) { return std::optional<TBytes>(TBytes{}); };
-    logger.MaxXORRetries = 0;
-    logger.GlobalCOMTimeOut = 0.02;
+    logger.Framing().MaxXORRetries = 0;
+    logger.Framing().GlobalCOMTimeOut = 0.02;
     EXPECT_EQ(logger.OrmSendDat(ORVANE_TEST_DATA "/link/kb16-config.dat", 12, "Weir"), crTimedOut);
 }
 
 TEST_F(CommandTest, CancelEndsAMemoryReadAtOnceAndTheRestOfItsOperation) {
     TBytes data;
-    int stops = 0;
-    logger.OnMemDownloadStop = [&] { ++stops; };
     {
         TCommunicationOperation operation(logger.CommunicationProgress());
         // The cancel button is pressed on another thread while the first block is read.
-        logger.OnMemDownloadProgress = [&](int, int done) {
+        observer.AtDownloadProgress = [&](int, int done) {
             if (done == 64) std::thread([&] { logger.CommunicationProgress().Cancel(); }).join();
         };
         EXPECT_EQ(logger.ReadMemory(0, 640, data), crCancelled);
         EXPECT_EQ(data, MemoryRange(0, 64));
         EXPECT_EQ(fake.Frames.size(), 1u);
-        EXPECT_EQ(stops, 1);
-        EXPECT_TRUE(logger.MultipleDownloadsCanceled());
+        EXPECT_EQ(observer.DownloadStops, 1);
+        EXPECT_TRUE(logger.CommunicationProgress().MultipleDownloadsCanceled());
 
         // The cancel stays: every later step of the same operation ends with
         // crCancelled and sends nothing to the logger.
-        logger.OnMemDownloadProgress = nullptr;
+        observer.AtDownloadProgress = nullptr;
         EXPECT_TRUE(logger.CommunicationCancelled());
         const size_t written = port.AllWritten().size();
         TKB16DateTime clock;
@@ -289,24 +287,22 @@ TEST_F(CommandTest, ClockReadAndWrite) {
 
     port.Responder = [this](const TBytes& w) { return fake.Respond(w); };
     fake.Frames.clear();
-    TBytes written;
-    logger.OnWriteClock = [&](const TBytes& d) { written = d; };
     EXPECT_EQ(logger.SetKB16DateTime(clock), crOK);
     TBytes expected = {0xC1};
     expected.insert(expected.end(), ten.begin(), ten.end());
     EXPECT_EQ(fake.Frames.at(0), WithParity(expected));
-    EXPECT_EQ(written, ten);
+    EXPECT_EQ(observer.ClockWrites, std::vector<TBytes>{ten});
 }
 
 TEST_F(CommandTest, SetClockUsesItsOwnPromptSetting) {
-    logger.WaitForStarToSendSetClock = true;
-    logger.GlobalCOMTimeOut = 0.3;
+    logger.Framing().WaitForStarToSendSetClock = true;
+    logger.Framing().GlobalCOMTimeOut = 0.3;
     port.PromptPeriodMs = 10;
     port.Responder = [this](const TBytes& w) { return fake.Respond(w); };
     TKB16DateTime clock;
     const int before = port.FlushCount();
     EXPECT_EQ(logger.OrmSetKB16DateTime(clock), crOK);
-    EXPECT_FALSE(logger.WaitForStarToSend);  // restored
+    EXPECT_FALSE(logger.Framing().WaitForStarToSend);  // restored
     EXPECT_GT(port.FlushCount(), before);
     EXPECT_EQ(fake.Frames.size(), 1u);
 }
@@ -336,10 +332,10 @@ TEST_F(CommandTest, SingleByteCommandFrames) {
         EXPECT_EQ(fake.Frames, std::vector<TBytes>{c.frame});
     }
     fake.Frames.clear();
-    logger.Generation = lgGen1;
+    logger.Framing().Generation = lgGen1;
     EXPECT_EQ(logger.CopyNotepadToNVFlashOnCPU(), crOK);
     EXPECT_TRUE(fake.Frames.empty());
-    logger.Generation = lgGen2;
+    logger.Framing().Generation = lgGen2;
     EXPECT_EQ(logger.CopyNotepadToNVFlashOnCPU(), crOK);
     EXPECT_EQ(fake.Frames, (std::vector<TBytes>{{0xD3, 0xD3}}));
 }
@@ -373,9 +369,9 @@ TEST_F(CommandTest, NotepadReadAddresses) {
     TLoggerHeader header{};
     header[31] = 0x7F;  // 32 KB of data memory: the notepad is at 0x8000
     TLoggerNotepad pad;
-    logger.PacketSize = 512;
+    logger.Framing().PacketSize = 512;
     bool flagSeen = false;
-    logger.OnMemRead = [&](int, int, const TBytes&) { flagSeen = logger.ReadingNotepad(); };
+    observer.AtMemRead = [&](int, int, const TBytes&) { flagSeen = logger.ReadingNotepad(); };
     EXPECT_EQ(logger.ReadNotepad(pad, header), crOK);
     EXPECT_EQ(pad, MemoryRange(0x8000, 0x8200));
     EXPECT_TRUE(flagSeen);
@@ -388,7 +384,7 @@ TEST_F(CommandTest, NotepadReadAddresses) {
     EXPECT_EQ(fake.Frames.at(0), Frame(0xC4, {0x00, 0x00, 0x02, 0x00}));
 
     // Second generation: select the current sector first, then notepad 1.
-    logger.Generation = lgGen2;
+    logger.Framing().Generation = lgGen2;
     header[31] = 0x3F;
     header[21] = 0x40;  // a GV logger
     header[65] = 2;

@@ -9,7 +9,10 @@
 #include "FakeLogger.h"
 #include "support/FileSizeLimit.h"
 #include "logger/link/LoggerHWInterface.h"
+#include "logger/link/MemoryDownload.h"
 #include "logger/link/ScriptedLoggerPort.h"
+#include "support/RecordingObservers.h"
+#include "util/ConvertError.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -20,10 +23,11 @@ const std::string AllF(128, 'F');
 class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logger.SetPort(&port);
-        logger.Initialize();
-        logger.GlobalCOMTimeOut = 0.1;
-        logger.MaxXORRetries = 1;
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
+        logger.Framing().GlobalCOMTimeOut = 0.1;
+        logger.Framing().MaxXORRetries = 1;
+        logger.SetComErrorQuestions(&questions);
         port.Responder = [this](const TBytes& w) { return Answer(w); };
         for (size_t i = 0; i < fake.Memory.size(); ++i)
             fake.Memory[i] = uint8_t(i * 7 + (i >> 8)) & 0x7F;  // no stamp bytes, no 0xFF
@@ -59,7 +63,9 @@ protected:
     }
 
     TScriptedLoggerPort port;
+    TRecordingComErrorQuestions questions;  // outlives the logger
     TLoggerHWInterface logger;
+    TMemoryDownload download{logger};
     TFakeLogger fake;
     int FailAt = -1;
     std::map<int, int> BlockReads;
@@ -68,7 +74,7 @@ protected:
 TEST_F(DownloadTest, UnwrappedMemoryBecomesSixtyFourByteLines) {
     SetPointers(160, 1000);
     TRawFileStrings raw;
-    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(raw, fake.Header), crOK);
     ASSERT_EQ(raw.size(), 1u + 14 + 1);
     EXPECT_EQ(raw[0], BinToHex(fake.Header.data(), 160));
     for (size_t i = 1; i <= 14; ++i) EXPECT_EQ(raw[i].size(), 128u) << i;
@@ -80,7 +86,7 @@ TEST_F(DownloadTest, UnwrappedMemoryBecomesSixtyFourByteLines) {
 TEST_F(DownloadTest, DataEndingOnALineBoundaryGetsAWholePaddingLine) {
     SetPointers(160, 160 + 2 * 64);
     TRawFileStrings raw;
-    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(raw, fake.Header), crOK);
     ASSERT_EQ(raw.size(), 5u);
     EXPECT_EQ(raw[2], BinToHex(Memory(224, 288)));
     EXPECT_EQ(raw[3], AllF);
@@ -90,7 +96,7 @@ TEST_F(DownloadTest, DataEndingOnALineBoundaryGetsAWholePaddingLine) {
 TEST_F(DownloadTest, StopPointerAt160MeansEndOfMemory) {
     SetPointers(500, 160);
     TRawFileStrings raw;
-    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(raw, fake.Header), crOK);
     EXPECT_EQ(DataOf(raw), Memory(500, 4096));
     EXPECT_EQ(BlockReads.count(160), 0u);  // not taken for a wrapped memory
 }
@@ -99,7 +105,7 @@ TEST_F(DownloadTest, WrappedMemoryWithAValidStampReadsBothParts) {
     SetPointers(3000, 1000);
     for (int i = 0; i < 5; ++i) fake.Memory[3000 + i] = uint8_t(0x80 + i);
     TRawFileStrings raw;
-    ASSERT_EQ(logger.DownloadLogger(raw, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(raw, fake.Header), crOK);
     TBytes expected = Memory(3000, 4096);
     const TBytes second = Memory(160, 1000);
     expected.insert(expected.end(), second.begin(), second.end());
@@ -111,7 +117,7 @@ TEST_F(DownloadTest, WrappedMemoryWithABadStampIsCheckedTenTimes) {
     SetPointers(3000, 1000);
     fake.Memory[3000] = 0x7F;
     TRawFileStrings raw;
-    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    EXPECT_EQ(download.DownloadLogger(raw, fake.Header), crTimedOut);
     EXPECT_EQ(BlockReads[3000], 10);
     EXPECT_EQ(BlockReads.count(3064), 0u);  // nothing more is read
     EXPECT_EQ(raw.size(), 1u);              // header line only
@@ -124,7 +130,7 @@ TEST_F(DownloadTest, FreshHeaderIsUsedAfterABadStamp) {
     stale[46] = 0x03; stale[47] = 0xE8;  // 1000
     SetPointers(160, 700);
     TRawFileStrings raw;
-    ASSERT_EQ(logger.DownloadLogger(raw, stale), crOK);
+    ASSERT_EQ(download.DownloadLogger(raw, stale), crOK);
     EXPECT_EQ(raw[0], BinToHex(fake.Header.data(), 160));
     EXPECT_EQ(DataOf(raw), Memory(160, 700));
 }
@@ -133,7 +139,7 @@ TEST_F(DownloadTest, FailureAfterThreeBlocksLeavesAPartialDownload) {
     SetPointers(160, 160 + 10 * 64);
     FailAt = 160 + 3 * 64;
     TRawFileStrings raw;
-    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    EXPECT_EQ(download.DownloadLogger(raw, fake.Header), crTimedOut);
     ASSERT_EQ(raw.size(), 1u + 3 + 2);
     EXPECT_EQ(DataOf(raw), Memory(160, 352));
     TLoggerHeader header = ReadRawHeaderLine(raw[0]).Header;
@@ -148,7 +154,7 @@ TEST_F(DownloadTest, FailureInTheSecondPartOfAWrappedMemoryKeepsTheFirst) {
     for (int i = 0; i < 5; ++i) fake.Memory[3000 + i] = 0x90;
     FailAt = 160 + 64;
     TRawFileStrings raw;
-    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crTimedOut);
+    EXPECT_EQ(download.DownloadLogger(raw, fake.Header), crTimedOut);
     TBytes expected = Memory(3000, 4096);
     const TBytes second = Memory(160, 224);
     expected.insert(expected.end(), second.begin(), second.end());
@@ -165,7 +171,7 @@ TEST_F(DownloadTest, CancelWritesNoPartialDownload) {
         return fake.Respond(w);
     };
     TRawFileStrings raw;
-    EXPECT_EQ(logger.DownloadLogger(raw, fake.Header), crCancelled);
+    EXPECT_EQ(download.DownloadLogger(raw, fake.Header), crCancelled);
     EXPECT_EQ(raw, TRawFileStrings{BinToHex(fake.Header.data(), 160)});
 }
 
@@ -175,13 +181,13 @@ TEST_F(DownloadTest, BackloadAppendsToThePreviousDownload) {
         SCOPED_TRACE(previousStop);
         SetPointers(160, previousStop);
         TRawFileStrings previous;
-        ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+        ASSERT_EQ(download.DownloadLogger(previous, fake.Header), crOK);
 
         SetPointers(160, 1500);
         TRawFileStrings fresh, backloaded;
-        ASSERT_EQ(logger.DownloadLogger(fresh, fake.Header), crOK);
+        ASSERT_EQ(download.DownloadLogger(fresh, fake.Header), crOK);
         BlockReads.clear();
-        ASSERT_EQ(logger.BackloadLogger(backloaded, previous, fake.Header), crOK);
+        ASSERT_EQ(download.BackloadLogger(backloaded, previous, fake.Header), crOK);
         EXPECT_EQ(backloaded, fresh);
         EXPECT_EQ(BlockReads.count(160), 0u);  // old data is not read again
     }
@@ -190,15 +196,15 @@ TEST_F(DownloadTest, BackloadAppendsToThePreviousDownload) {
 TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
     SetPointers(160, 1000);
     TRawFileStrings previous;
-    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(previous, fake.Header), crOK);
     TRawFileStrings raw;
 
     SetPointers(160, 900);  // smaller than before
-    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crMemoryReset);
+    EXPECT_EQ(download.BackloadLogger(raw, previous, fake.Header), crMemoryReset);
 
     SetPointers(160, 1500);
     fake.Memory[995] ^= 0x01;  // the previous last bytes are gone
-    EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crDataMisMatch);
+    EXPECT_EQ(download.BackloadLogger(raw, previous, fake.Header), crDataMisMatch);
     fake.Memory[995] ^= 0x01;
 
     // Previously wrapped, now not: the logger was restarted.
@@ -206,7 +212,7 @@ TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
     TLoggerHeader header = ReadRawHeaderLine(wrapped[0]).Header;
     header[44] = 0x0B; header[45] = 0xB8;  // start 3000 > stop 1000
     wrapped[0] = BinToHex(header.data(), 160);
-    EXPECT_EQ(logger.BackloadLogger(raw, wrapped, fake.Header), crMemoryReset);
+    EXPECT_EQ(download.BackloadLogger(raw, wrapped, fake.Header), crMemoryReset);
 }
 
 // A previous text whose header line is not a whole header is refused before
@@ -214,7 +220,7 @@ TEST_F(DownloadTest, BackloadRefusesAChangedOrRestartedMemory) {
 TEST_F(DownloadTest, BackloadRefusesABadPreviousHeaderLine) {
     SetPointers(160, 1000);
     TRawFileStrings previous;
-    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(previous, fake.Header), crOK);
     SetPointers(160, 1500);
     const std::string good = previous[0];
     for (const std::string& line : {good + "0", good.substr(0, 200), good.substr(0, 10) + "x" + good.substr(11)}) {
@@ -222,7 +228,7 @@ TEST_F(DownloadTest, BackloadRefusesABadPreviousHeaderLine) {
         previous[0] = line;
         TRawFileStrings raw{"stale"};
         BlockReads.clear();
-        EXPECT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crUnknown);
+        EXPECT_EQ(download.BackloadLogger(raw, previous, fake.Header), crUnknown);
         EXPECT_TRUE(raw.empty());
         EXPECT_TRUE(BlockReads.empty());
     }
@@ -231,10 +237,10 @@ TEST_F(DownloadTest, BackloadRefusesABadPreviousHeaderLine) {
 TEST_F(DownloadTest, BackloadReadsOnThroughTheEndOfMemory) {
     SetPointers(2000, 4000);
     TRawFileStrings previous;
-    ASSERT_EQ(logger.DownloadLogger(previous, fake.Header), crOK);
+    ASSERT_EQ(download.DownloadLogger(previous, fake.Header), crOK);
     SetPointers(2000, 300);  // recorded on through MaxRAM and wrapped
     TRawFileStrings raw;
-    ASSERT_EQ(logger.BackloadLogger(raw, previous, fake.Header), crOK);
+    ASSERT_EQ(download.BackloadLogger(raw, previous, fake.Header), crOK);
     TBytes expected = Memory(2000, 4096);
     const TBytes second = Memory(160, 300);
     expected.insert(expected.end(), second.begin(), second.end());
@@ -244,18 +250,32 @@ TEST_F(DownloadTest, BackloadReadsOnThroughTheEndOfMemory) {
 TEST_F(DownloadTest, KV4ReaderSavesTheTextAndAsksBeforeRetrying) {
     const std::string file = (std::filesystem::path(::testing::TempDir()) / "kv4.raw").string();
     FailAt = 64;
-    int asked = 0;
-    logger.OnShouldRetryOnComError = [&](const std::string& text) {
-        EXPECT_EQ(text, "There was an trying to download the data logger.");
+    questions.Retry = [&](const std::string&) {
         FailAt = -1;  // the second attempt succeeds
-        return ++asked == 1;
+        return true;
     };
     TRawFileStrings text{"HEADER"};
-    ASSERT_EQ(logger.DownloadKV4RAWFile(file, 0, 256, 4096, text, 0, 100).Code(), crOK);
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(download.DownloadKV4RAWFile(file, 0, 256, 4096, text, 0, 100).Code(), crOK);
+    EXPECT_EQ(questions.Asked, std::vector<std::string>{"There was an trying to download the data logger."});
+    EXPECT_TRUE(questions.Displayed.empty());
     ASSERT_EQ(text.size(), 1u + 4 + 2);
     EXPECT_EQ(DataOf(text), Memory(0, 256));
     EXPECT_EQ(ReadFileText(file), JoinLines(text) + "\r\n");
+}
+
+// A wrapped memory whose read fails after the start-of-recording check: the
+// failure is reported once, without a retry question, and the text keeps the
+// part that was read.
+TEST_F(DownloadTest, KV4ReaderReportsAFailedWrappedRead) {
+    for (int a = 2000; a < 2005; ++a) fake.Memory[a] |= 0x80;  // the start-of-recording stamp
+    FailAt = 2064;
+    TRawFileStrings text{"HEADER"};
+    EXPECT_EQ(download.DownloadKV4RAWFile("", 2000, 1000, 4096, text, 0, 100).Code(), crTimedOut);
+    EXPECT_EQ(questions.Displayed,
+              std::vector<std::string>{"There was an trying to download the data logger."});
+    EXPECT_TRUE(questions.Asked.empty());
+    EXPECT_EQ(download.LastDownloadSize(), 64);
+    EXPECT_EQ(DataOf(text), Memory(2000, 2064));
 }
 
 // A save the disk refuses: the result names the file and the system's reason, a
@@ -274,7 +294,7 @@ TEST_F(DownloadTest, KV4ReaderSaysWhichFileCouldNotBeWrittenAndWhy) {
         TRawFileStrings text{std::string(320, '0')};
         TFileSizeLimit limit(256);
         ASSERT_TRUE(limit.Set());
-        const TResult r = logger.DownloadKV4RAWFile(file, 0, 1024, 4096, text, 0, 100);
+        const TResult r = download.DownloadKV4RAWFile(file, 0, 1024, 4096, text, 0, 100);
         EXPECT_EQ(r.Code(), c.Code);
         EXPECT_EQ(r.Message(), "Cannot write \"" + file + "\": File too large");
         EXPECT_GT(text.size(), 2u);

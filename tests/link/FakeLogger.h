@@ -10,7 +10,7 @@
 #include "logger/link/LoggerHWInterface.h"
 
 inline TBytes WithParity(TBytes data) {
-    data.push_back(TLoggerHWInterface::GenerateXORParityCheck(data));
+    data.push_back(TLoggerFrameFormat::GenerateXORParityCheck(data));
     return data;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using L = TLoggerHWInterface;
+using L = TLoggerFrameFormat;
 
 // A gateway's answer: 18 header bytes with the two header CRCs and the answered
 // ID at byte 11, then the logger's reply.
@@ -94,12 +94,12 @@ TEST(PacketLayout, IncomingPacketChecks) {
 class PacketTalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logger.SetPort(&port);
-        logger.Initialize();
-        logger.UsePackets = true;
-        logger.Generation = lgGen1;
-        logger.MaxXORRetries = 3;
-        logger.MinPacketTimeOut = 60;
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
+        logger.Framing().UsePackets = true;
+        logger.Framing().Generation = lgGen1;
+        logger.Framing().MaxXORRetries = 3;
+        logger.Framing().MinPacketTimeOut = 60;
         port.SetBaudRate(9600);
         // A gateway that passes frames to the fake logger; a first-generation
         // logger follows its reply with a prompt.
@@ -110,7 +110,7 @@ protected:
             if (Drop && Drop(w[5])) return TBytes{};
             std::optional<TBytes> reply = fake.Respond(*frame);
             TBytes data = reply ? *reply : TBytes{};
-            if (logger.Generation == lgGen1) data.push_back('*');
+            if (logger.Framing().Generation == lgGen1) data.push_back('*');
             return GatewayPacket(AnswerID ? AnswerID(w[5]) : w[5], data);
         };
     }
@@ -126,7 +126,7 @@ protected:
 TEST_F(PacketTalkTest, TalkTravelsInPackets) {
     for (int generation : {lgGen1, lgGen2}) {
         SCOPED_TRACE(generation);
-        logger.Generation = generation;
+        logger.Framing().Generation = generation;
         fake.Header[0] = 42;
         TKB16PrimaryHeader header;
         EXPECT_EQ(logger.ReadPrimaryHeader(header), crOK);
@@ -138,7 +138,7 @@ TEST_F(PacketTalkTest, TalkTravelsInPackets) {
     EXPECT_EQ(packets[1][5], 1);
     EXPECT_EQ(packets[0][13], 82);  // the reply length plus one
     EXPECT_EQ(packets[0][20], 6);   // 9600 baud
-    EXPECT_LT(logger.AveragePacketLatency(), DefaultPacketLatency);
+    EXPECT_LT(logger.Framing().AveragePacketLatency(), DefaultPacketLatency);
 }
 
 TEST_F(PacketTalkTest, AcknowledgementsAskForOneByte) {
@@ -148,42 +148,42 @@ TEST_F(PacketTalkTest, AcknowledgementsAskForOneByte) {
 }
 
 TEST_F(PacketTalkTest, IDsOfOneExchangeNeverWrap) {
-    logger.SetPacketID(252);  // 252 > 254 - 3: the exchange starts at 0
+    logger.Framing().SetPacketID(252);  // 252 > 254 - 3: the exchange starts at 0
     TBytes input;
-    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
+    EXPECT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crOK);
     EXPECT_EQ(packets.at(0)[5], 0);
 
     packets.clear();
-    logger.SetPacketID(251);  // room for three attempts: 252, 253, 254
-    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
+    logger.Framing().SetPacketID(251);  // room for three attempts: 252, 253, 254
+    EXPECT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crOK);
     EXPECT_EQ(packets.at(0)[5], 252);
 }
 
 TEST_F(PacketTalkTest, LateAnswerWithinTheExchangeIsAccepted) {
     // One quick exchange first, so that the time-out is short (IDs 0 and 1).
     TBytes input;
-    ASSERT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
-    ASSERT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
+    ASSERT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crOK);
+    ASSERT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crOK);
     packets.clear();
     // Attempt 1 (ID 2) gets no answer in time; its answer arrives during attempt 2.
     Drop = [](int id) { return id == 2; };
     AnswerID = [](int id) { return id == 3 ? 2 : id; };
-    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
+    EXPECT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crOK);
     EXPECT_EQ(packets.size(), 2u);
 }
 
 TEST_F(PacketTalkTest, AnswersToOtherExchangesAreRejected) {
-    logger.SetPacketID(9);
+    logger.Framing().SetPacketID(9);
     AnswerID = [](int) { return 3; };
     std::string error, diagnostics;
     TBytes input;
-    EXPECT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
+    EXPECT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
     EXPECT_EQ(packets.size(), 3u);  // MaxXORRetries attempts
     EXPECT_NE(error.find("      FirstPacketID=10\r\n      ReturnedPacketID=3"), std::string::npos);
 
     // The talk layer counts a failed exchange as a time-out and stops there.
     packets.clear();
-    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crTimedOut);
+    EXPECT_EQ(logger.Framing().Talk({0xCE, 0xCE}, input, 1), crTimedOut);
     EXPECT_EQ(packets.size(), 3u);
 }
 
@@ -198,40 +198,40 @@ TEST_F(PacketTalkTest, ShortAnswerIsRejected) {
     };
     std::string error, diagnostics;
     TBytes input;
-    EXPECT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
+    EXPECT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
     EXPECT_NE(error.find("ReturnedPacketID=-1"), std::string::npos);
 }
 
 TEST_F(PacketTalkTest, GenerationAndRetryLimits) {
     std::string error, diagnostics;
     TBytes input;
-    logger.Generation = lgUnknown;
-    EXPECT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1),
+    logger.Framing().Generation = lgUnknown;
+    EXPECT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1),
               crBadLoggerGeneration);
-    logger.Generation = lgGen2;
-    logger.MaxXORRetries = 0;
-    EXPECT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
+    logger.Framing().Generation = lgGen2;
+    logger.Framing().MaxXORRetries = 0;
+    EXPECT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
     EXPECT_TRUE(packets.empty());
 }
 
 TEST_F(PacketTalkTest, LatencyRingAndDiagnostics) {
-    EXPECT_EQ(logger.AveragePacketLatency(), DefaultPacketLatency);
-    EXPECT_EQ(logger.MaxPacketLatencyDeviation(), 0);
-    logger.LogDiagnostics = true;
+    EXPECT_EQ(logger.Framing().AveragePacketLatency(), DefaultPacketLatency);
+    EXPECT_EQ(logger.Framing().MaxPacketLatencyDeviation(), 0);
+    logger.Framing().LogDiagnostics = true;
     std::string error, diagnostics;
     TBytes input;
     for (int i = 0; i < 12; ++i)
-        ASSERT_EQ(logger.TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crOK);
+        ASSERT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crOK);
     // ID 0 is never measured; the other 11 answers filled the ten slots.
     int filled = 0;
-    for (int i = 1; i <= MaxPacketLatencySamples; ++i) filled += logger.LastPacketLatencies()[i] > 0;
+    for (int i = 1; i <= MaxPacketLatencySamples; ++i) filled += logger.Framing().LastPacketLatencies()[i] > 0;
     EXPECT_EQ(filled, 10);
-    EXPECT_LT(logger.AveragePacketLatency(), 1.0);
+    EXPECT_LT(logger.Framing().AveragePacketLatency(), 1.0);
     EXPECT_NE(diagnostics.find("    Packet recieved OK\r\n      AttemptCount=1\r\n"),
               std::string::npos);
     EXPECT_NE(diagnostics.find("  0  0    3000ms >FF FF 00 00 FF 00"), std::string::npos);
-    logger.ClearPacketData();
-    EXPECT_EQ(logger.AveragePacketLatency(), DefaultPacketLatency);
+    logger.Framing().ClearPacketData();
+    EXPECT_EQ(logger.Framing().AveragePacketLatency(), DefaultPacketLatency);
 }
 
 }  // namespace

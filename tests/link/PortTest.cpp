@@ -38,9 +38,9 @@ TEST(SerialPort, TalksToALoggerOnAPseudoTerminal) {
 
     TSerialLoggerPort port(peer.SlaveName(), 115200);
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.GlobalCOMTimeOut = 2;
+    logger.Framing().SetPort(&port);
+    logger.Framing().Initialize();
+    logger.Framing().GlobalCOMTimeOut = 2;
     TBytes data;
     EXPECT_EQ(logger.ReadMemory(0x1000, 0x1000 + 1024, data), crOK);  // opens the port
     EXPECT_TRUE(port.IsOpen());
@@ -55,9 +55,9 @@ TEST(SerialPort, TalksToALoggerOnAPseudoTerminal) {
     TSerialLoggerPort second(peer.SlaveName(), 115200);
     EXPECT_EQ(second.Open(), poInUse);
     TLoggerHWInterface other;
-    other.SetPort(&second);
+    other.Framing().SetPort(&second);
     TBytes input;
-    EXPECT_EQ(other.Talk({0xC2, 0xC2}, input, 81), crPortAlreadyOpen);
+    EXPECT_EQ(other.Framing().Talk({0xC2, 0xC2}, input, 81), crPortAlreadyOpen);
 
     // The far end hanging up is seen as a closed line.
     peer.CloseMaster();
@@ -71,9 +71,9 @@ TEST(SerialPort, MissingDeviceFailsToOpen) {
     EXPECT_EQ(port.Open(), poFailed);
     EXPECT_FALSE(port.LastError().empty());
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
+    logger.Framing().SetPort(&port);
     TBytes input;
-    EXPECT_EQ(logger.Talk({0xC2, 0xC2}, input, 81), crUnknown);
+    EXPECT_EQ(logger.Framing().Talk({0xC2, 0xC2}, input, 81), crUnknown);
 }
 
 // A one-connection TCP server on 127.0.0.1 that serves the fake logger and closes
@@ -132,9 +132,9 @@ TEST(TcpPort, TalksToALoggerBehindASocket) {
         bool disconnected = false;
         port.OnDisconnect = [&] { disconnected = true; };
         TLoggerHWInterface logger;
-        logger.SetPort(&port);
-        logger.Initialize();
-        logger.GlobalCOMTimeOut = 2;
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
+        logger.Framing().GlobalCOMTimeOut = 2;
         TLoggerHeader header{};
         EXPECT_EQ(logger.OrmReadLoggerHeader(header), crOK);
         EXPECT_EQ(header[0], 77);
@@ -224,9 +224,9 @@ TEST(ModemPort, DialsRetriesTalksAndHangsUp) {
     port.OnFailed = [&](const std::string& why) { events.push_back("failed " + why); };
 
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.GlobalCOMTimeOut = 2;
+    logger.Framing().SetPort(&port);
+    logger.Framing().Initialize();
+    logger.Framing().GlobalCOMTimeOut = 2;
     modem.fake.Header[0] = 9;
     TKB16PrimaryHeader header;
     EXPECT_EQ(logger.ReadPrimaryHeader(header), crOK);  // the talk dials

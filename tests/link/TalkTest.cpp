@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "FakeLogger.h"
-#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/LoggerFraming.h"
 #include "logger/link/ScriptedLoggerPort.h"
+#include "support/RecordingObservers.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         logger.Initialize();
         logger.GlobalCOMTimeOut = 0.08;
         logger.MaxXORRetries = 2;
-        logger.OnBeep = [this] { ++beeps; };
+        logger.SetObserver(&observer);
     }
     // Every frame (two bytes here) is answered with `answer`.
     void AnswerAlways(const TBytes& answer) {
@@ -60,10 +61,10 @@ protected:
     }
 
     TScriptedLoggerPort port;
-    TLoggerHWInterface logger;
+    TRecordingLinkObserver observer;  // outlives the logger
+    TLoggerFraming logger;
     TBytes input, extra;
     std::string error;
-    int beeps = 0;
 };
 
 TEST_F(TalkTest, ReplyFramingCases) {
@@ -109,12 +110,37 @@ TEST_F(TalkTest, ParityFailureThenGoodReplyIsRetried) {
     EXPECT_EQ(logger.XORFailures(), 1);
 }
 
+// The observer hears every piece of the talk log as it is written, and the counts
+// of each talk when it ends: parity failures + time-outs, time-outs, parity
+// failures, refusals.
+TEST_F(TalkTest, ObserverHearsTheTalkLogAndTheCountsOfEachTalk) {
+    logger.LogDiagnostics = true;
+    AnswerInTurn({BadReply(), Reply});
+    EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
+    EXPECT_EQ(observer.TalkLog, logger.TalkLog());
+    EXPECT_NE(observer.TalkLog.find("Talk Result=crOK"), std::string::npos);
+    using S = TRecordingLinkObserver::TStatistics;
+    EXPECT_EQ(observer.Statistics, (std::vector<S>{{1, 0, 1, 0}}));
+
+    port.Responder = [](const TBytes&) { return std::optional<TBytes>(TBytes{}); };
+    EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crTimedOut);
+    EXPECT_EQ(observer.Statistics.back(), (S{3, 3, 0, 0}));
+    EXPECT_EQ(observer.GlobalTimeOuts, 1);
+    EXPECT_EQ(observer.TalkLog, logger.TalkLog());
+
+    // Without diagnostics nothing is logged, but the counts still come.
+    logger.LogDiagnostics = false;
+    const std::string logged = observer.TalkLog;
+    AnswerAlways(Reply);
+    EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
+    EXPECT_EQ(observer.TalkLog, logged);
+    EXPECT_EQ(observer.Statistics.size(), 3u);
+}
+
 TEST_F(TalkTest, NoAnswerTimesOutAfterAllRetries) {
-    int timeOuts = 0;
-    logger.OnGlobalTimeOut = [&] { ++timeOuts; };
     EXPECT_EQ(FullTalk(ReadHeaderFrame, 81), crTimedOut);
     EXPECT_EQ(port.AllWritten().size(), 6u);  // MaxXORRetries + 1 frames of 2 bytes
-    EXPECT_EQ(timeOuts, 1);
+    EXPECT_EQ(observer.GlobalTimeOuts, 1);
     EXPECT_NE(error.find("Talk Result=crGlobalTimeOut"), std::string::npos);
     EXPECT_NE(error.find("COMOutput=C2C2"), std::string::npos);
 }
@@ -154,7 +180,7 @@ TEST_F(TalkTest, RefusedAcknowledgementIsResentThenMarkedFailed) {
     // Attempts 2 and 3: refused at once (the refusal count is kept per talk).
     EXPECT_EQ(port.Frames().size(), 4u);
     EXPECT_EQ(logger.QuestionMarksFound(), 1);
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(observer.Beeps, 3);
 }
 
 TEST_F(TalkTest, RefusedOnceThenAcknowledged) {
@@ -219,7 +245,7 @@ TEST_F(TalkTest, InterCharacterDelaySendsOneByteAtATime) {
         return TBytes{0x06};
     };
     logger.SetInterCharacterDelay(1);
-    const TBytes frame = TLoggerHWInterface::MakeFrame(0xC4, {0x00, 0x00, 0x00, 0x40});
+    const TBytes frame = TLoggerFrameFormat::MakeFrame(0xC4, {0x00, 0x00, 0x00, 0x40});
     EXPECT_EQ(logger.Talk(frame, input, 1), crOK);
     EXPECT_EQ(port.WriteCalls(), 6);
     EXPECT_EQ(port.AllWritten(), frame);
@@ -342,15 +368,13 @@ TEST_F(TalkTest, PortHeldElsewhereSendsNothing) {
 
 TEST_F(TalkTest, TalkOpensTheClosedPortAndRaisesRTS) {
     AnswerAlways(Reply);
-    size_t sent = 0, received = 0;
-    logger.OnLineActivity = [&](bool sending, size_t n) { (sending ? sent : received) += n; };
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.RTS());
     EXPECT_EQ(port.OpenCount(), 1);
-    EXPECT_EQ(sent, 2u);
-    EXPECT_EQ(received, Reply.size());
+    EXPECT_EQ(observer.BytesSent, 2u);
+    EXPECT_EQ(observer.BytesReceived, Reply.size());
 }
 
 TEST_F(TalkTest, CancelEndsTheTalkAndStaysUntilTheOperationEnds) {
@@ -392,7 +416,7 @@ TEST_F(TalkTest, CancelEndsTheTalkAndStaysUntilTheOperationEnds) {
     EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
 
     // Not accepted while cancelling is not allowed.
-    logger.SetCommunicationCanBeCancelled(false);
+    logger.CommunicationProgress().SetCommunicationCanBeCancelled(false);
     EXPECT_FALSE(progress.Cancel());
     EXPECT_FALSE(logger.CommunicationCancelled());
     EXPECT_EQ(FullTalk(ReadHeaderFrame, int(Reply.size())), crOK);
@@ -454,18 +478,18 @@ TEST_F(TalkTest, ShortOffsetsAreNotTriedWhenTooFewBytesArrived) {
 }
 
 TEST(XORParity, ChecksOfStreams) {
-    EXPECT_EQ(TLoggerHWInterface::GenerateXORParityCheck({0xC4, 0x00, 0x00, 0x00, 0x40}), 0x84);
-    EXPECT_TRUE(TLoggerHWInterface::DataXORCheck({0x01, 0x02, 0x03}));
-    EXPECT_FALSE(TLoggerHWInterface::DataXORCheck({0x01, 0x02, 0x04}));
-    EXPECT_TRUE(TLoggerHWInterface::DataXORCheck({0x00}));   // one byte compares with 0
-    EXPECT_FALSE(TLoggerHWInterface::DataXORCheck({0x06}));
+    EXPECT_EQ(TLoggerFrameFormat::GenerateXORParityCheck({0xC4, 0x00, 0x00, 0x00, 0x40}), 0x84);
+    EXPECT_TRUE(TLoggerFrameFormat::DataXORCheck({0x01, 0x02, 0x03}));
+    EXPECT_FALSE(TLoggerFrameFormat::DataXORCheck({0x01, 0x02, 0x04}));
+    EXPECT_TRUE(TLoggerFrameFormat::DataXORCheck({0x00}));   // one byte compares with 0
+    EXPECT_FALSE(TLoggerFrameFormat::DataXORCheck({0x06}));
     std::string checked, received, calculated;
-    EXPECT_FALSE(TLoggerHWInterface::DataXORCheck({0xAB, 0x0F, 0x00}, checked, received,
+    EXPECT_FALSE(TLoggerFrameFormat::DataXORCheck({0xAB, 0x0F, 0x00}, checked, received,
                                                   calculated));
     EXPECT_EQ(checked, "AB0F");
     EXPECT_EQ(received, "00");
     EXPECT_EQ(calculated, "A4");
-    EXPECT_EQ(TLoggerHWInterface::MakeFrame(0xC2), (TBytes{0xC2, 0xC2}));
+    EXPECT_EQ(TLoggerFrameFormat::MakeFrame(0xC2), (TBytes{0xC2, 0xC2}));
 }
 
 }  // namespace

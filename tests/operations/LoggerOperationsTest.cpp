@@ -71,7 +71,7 @@ class TOpsFixture {
 public:
     explicit TOpsFixture(TSimModel model, const std::string& faults = "")
         : Sim(Scenario(model), PtyWith(faults)), Link(Sim, slPty, model == TSimModel::KB16 ? lgGen1 : lgGen2) {
-        Link.Logger.GlobalCOMTimeOut = 1;
+        Link.Logger.Framing().GlobalCOMTimeOut = 1;
         Link.Logger.CommunicationProgress().OnChange = [this](const TProgressState& s) {
             if (Captions.empty() || Captions.back() != s.Caption) Captions.push_back(s.Caption);
         };
@@ -150,7 +150,7 @@ TEST_F(LoggerOperations, SensorPowerFollowsTheChoice) {
 // operation's sentence; the final one is reported with it.
 TEST_F(LoggerOperations, FailuresAskToRetryThenReportTheSentence) {
     TOpsFixture f(TSimModel::KB16, "refuse=1");
-    f.Link.Logger.MaxXORRetries = 0;
+    f.Link.Logger.Framing().MaxXORRetries = 0;
     f.Prompt.Answers = {true, true, false};  // the restart question, one retry, then no
     TLoggerCommandOperations ops(f.Context());
     EXPECT_FALSE(ops.RestartDatalogger());

@@ -40,9 +40,9 @@ public:
     TSimLink(TSimServerThread& sim, TSimLinkKind link, int generation, int baud = 9600)
         : FKind(link), FBaud(baud) {
         Open(sim);
-        Logger.Initialize();
-        Logger.Generation = generation;
-        Logger.UsePackets = link == slPacket;
+        Logger.Framing().Initialize();
+        Logger.Framing().Generation = generation;
+        Logger.Framing().UsePackets = link == slPacket;
     }
     ~TSimLink() { Port->Close(); }
     TSimLink(const TSimLink&) = delete;
@@ -63,7 +63,7 @@ private:
         else
             Port = std::make_unique<TTcpLoggerPort>(
                 "127.0.0.1", FKind == slTcp ? sim.Server().TcpPort() : sim.Server().PacketPort(), FBaud);
-        Logger.SetPort(Port.get());
+        Logger.Framing().SetPort(Port.get());
     }
 
     TSimLinkKind FKind;

@@ -17,7 +17,7 @@ TEST(CellModemPackets, RequestsAreLaidOutAsTheModemExpects) {
     // 06:00 = 21600 s -> 10800 = 2A30; 18:00 = 64800 s -> 32400 = 7E90.
     TBytes head(set.begin(), set.end() - 2);
     EXPECT_EQ(BinToHex(head), "FFFF0000FF2100000B40000B01CD00042A307E90");
-    const uint16_t crc = TLoggerHWInterface::CalculateCRC(head);
+    const uint16_t crc = TLoggerFrameFormat::CalculateCRC(head);
     EXPECT_EQ(set[set.size() - 2], crc & 0xFF);
     EXPECT_EQ(set.back(), crc >> 8);
     const TBytes get = MakeGetCellOnOffPacket(7), sim = MakeGetCellSIMPacket(7);
@@ -104,9 +104,9 @@ TEST(CellModemSchedule, ReadBackCheckAllowsTwoSeconds) {
 TEST(CellModemExchange, WriteReadBackAndWrongAnswers) {
     TScriptedLoggerPort port;
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.MaxXORRetries = 3;
+    logger.Framing().SetPort(&port);
+    logger.Framing().Initialize();
+    logger.Framing().MaxXORRetries = 3;
     port.Open();
     SetCellPacketIDSource([](int) { return 40; });
     uint8_t stored[4] = {0, 0, 0, 0};
@@ -114,7 +114,7 @@ TEST(CellModemExchange, WriteReadBackAndWrongAnswers) {
     port.Responder = [&](const TBytes& w) -> std::optional<TBytes> {
         if (w.size() < 11) return std::nullopt;
         TBytes answer{0xFF, 0xFF, 0x00, 0x00, 0xFF, uint8_t(w[5] + idShift)};
-        TLoggerHWInterface::AddCRCChecksum(answer);  // bytes 6-7
+        TLoggerFrameFormat::AddCRCChecksum(answer);  // bytes 6-7
         if (w[9] == 0x40) {
             std::copy(w.begin() + 16, w.begin() + 20, stored);
             answer.insert(answer.end(), {0x40, 0x00, 0x0B, 0x01, 0xCD, 0x00, 0x04, 0x00});
@@ -122,7 +122,7 @@ TEST(CellModemExchange, WriteReadBackAndWrongAnswers) {
             answer.insert(answer.end(), {0x30, 0x00, 0x0B, 0x01, 0xCD, 0x00, 0x04, 0x08});
             answer.insert(answer.end(), stored, stored + 4);
         }
-        const uint16_t crc = TLoggerHWInterface::CalculateCRC(answer.data() + 8, answer.size() - 8);
+        const uint16_t crc = TLoggerFrameFormat::CalculateCRC(answer.data() + 8, answer.size() - 8);
         answer.push_back(uint8_t(crc & 0xFF));
         answer.push_back(uint8_t(crc >> 8));
         return answer;
@@ -160,8 +160,8 @@ TEST(CellModemExchange, RadioModemWake) {
     for (const auto& c : cases) {
         TScriptedLoggerPort port;
         TLoggerHWInterface logger;
-        logger.SetPort(&port);
-        logger.Initialize();
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
         port.Open();
         size_t next = 0;
         std::vector<std::string> sent;

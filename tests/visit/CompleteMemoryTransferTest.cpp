@@ -11,6 +11,7 @@
 #include "logger/link/ScriptedLoggerPort.h"
 #include "visit/CompleteMemoryTransfer.h"
 #include "support/FileSizeLimit.h"
+#include "support/RecordingObservers.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -19,10 +20,10 @@ namespace {
 class CompleteMemoryTransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logger.SetPort(&port);
-        logger.Initialize();
-        logger.GlobalCOMTimeOut = 0.1;
-        logger.MaxXORRetries = 1;
+        logger.Framing().SetPort(&port);
+        logger.Framing().Initialize();
+        logger.Framing().GlobalCOMTimeOut = 0.1;
+        logger.Framing().MaxXORRetries = 1;
         port.Responder = [this](const TBytes& w) -> std::optional<TBytes> {
             if (w[0] == 0xC4 && w.size() == 6 && w[1] * 256 + w[2] == FailAt) return TBytes{};
             return fake.Respond(w);
@@ -70,14 +71,12 @@ TEST_F(CompleteMemoryTransferTest, AutomaticSizeDropsTheStartMarker) {
 
 TEST_F(CompleteMemoryTransferTest, FailureKeepsWhatWasGathered) {
     FailAt = 192;
-    std::vector<std::string> asked;
-    logger.OnShouldRetryOnComError = [&](const std::string& text) {
-        asked.push_back(text);
-        return false;
-    };
+    TRecordingComErrorQuestions questions;
+    logger.SetComErrorQuestions(&questions);
     TRawFileStrings cmt, raw;
     EXPECT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw).Code(), crTimedOut);
-    EXPECT_EQ(asked, std::vector<std::string>{"There was an trying to download the data logger."});
+    EXPECT_EQ(questions.Asked, std::vector<std::string>{"There was an trying to download the data logger."});
+    logger.SetComErrorQuestions(nullptr);
     ASSERT_EQ(cmt.size(), 3u);
     EXPECT_EQ(cmt[2], MemoryLine(2));
     EXPECT_EQ(ReadFileText(file), JoinLines(cmt) + "\r\n");

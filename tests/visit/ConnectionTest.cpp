@@ -145,7 +145,7 @@ TEST_F(ConnectionTest, DirectLinkOnADevicePath) {
         connection.SetAddressText(prefix + sim.Server().PtyPath());
         ASSERT_TRUE(connection.ConnectIfNeeded());
         EXPECT_EQ(connection.DirectPortName(), sim.Server().PtyPath());
-        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
         EXPECT_FALSE(view.AddressBarEnabled);
         EXPECT_TRUE(HeaderReads());
         connection.DisconnectIfNeeded();
@@ -172,8 +172,8 @@ TEST_F(ConnectionTest, SocketAndPacketLinksToTheSimulator) {
         connection.SetAddressText(c.address);
         ASSERT_TRUE(connection.ConnectIfNeeded());
         EXPECT_EQ(connection.LinkKind(), c.kind);
-        EXPECT_EQ(logger.UsePackets, c.packets);
-        EXPECT_EQ(logger.Port(), connection.TcpPort());
+        EXPECT_EQ(logger.Framing().UsePackets, c.packets);
+        EXPECT_EQ(logger.Framing().Port(), connection.TcpPort());
         EXPECT_EQ(view.Caption, "Orvane - Dam");
         EXPECT_TRUE(view.Indicator);
         EXPECT_TRUE(state.RemoteConnectionActive);
@@ -182,8 +182,8 @@ TEST_F(ConnectionTest, SocketAndPacketLinksToTheSimulator) {
         connection.DisconnectIfNeeded();
         EXPECT_EQ(connection.LinkKind(), lkDirect);
         EXPECT_FALSE(view.Indicator);
-        EXPECT_FALSE(logger.UsePackets);
-        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_FALSE(logger.Framing().UsePackets);
+        EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
         EXPECT_FALSE(state.RemoteConnectionActive);
     }
     EXPECT_TRUE(sink.Errors.empty());
@@ -211,10 +211,17 @@ TEST_F(ConnectionTest, KeepAliveRefreshesTheReadingsEachPeriod) {
     connection.SetSelectedGeneration(lgGen1);
     connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(sim.Server().TcpPort()));
     ASSERT_TRUE(connection.ConnectIfNeeded());
-    std::vector<uint8_t> sent;
-    logger.OnLineActivity = [&](bool sending, size_t) {
-        if (sending) sent.push_back(logger.DataStream().empty() ? 0 : 1);
-    };
+    // Each send, and whether the receive stream held anything just then.
+    struct TSends : TLinkObserver {
+        TLoggerFraming& framing;
+        std::vector<uint8_t> sent;
+        explicit TSends(TLoggerFraming& f) : framing(f) {}
+        void OnLineActivity(bool sending, size_t) override {
+            if (sending) sent.push_back(framing.DataStream().empty() ? 0 : 1);
+        }
+    } sends(logger.Framing());
+    std::vector<uint8_t>& sent = sends.sent;
+    logger.Framing().SetObserver(&sends);
     connection.Poll();
     EXPECT_TRUE(sent.empty());  // the period has not passed
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -226,6 +233,7 @@ TEST_F(ConnectionTest, KeepAliveRefreshesTheReadingsEachPeriod) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     connection.Poll();
     EXPECT_TRUE(sent.empty());
+    logger.Framing().SetObserver(nullptr);
 }
 
 TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
@@ -244,7 +252,7 @@ TEST_F(ConnectionTest, OpeningDelayCanBeCancelled) {
     canceller.join();
     EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open " + address + "."});
     EXPECT_EQ(connection.LinkKind(), lkDirect);
-    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
     EXPECT_TRUE(logger.CommunicationCancelled());  // until the operation ends
     EXPECT_TRUE(view.AddressBarEnabled);
 }
@@ -255,7 +263,7 @@ TEST_F(ConnectionTest, OpeningDelayRunsItsCourse) {
     connection.SetAddressText("Dam|G2R127.0.0.1:" + std::to_string(server.Port()));
     ASSERT_TRUE(connection.ConnectIfNeeded());
     EXPECT_EQ(view.Generation, lgGen2);
-    EXPECT_EQ(logger.Generation, lgGen2);
+    EXPECT_EQ(logger.Framing().Generation, lgGen2);
     EXPECT_EQ(connection.LinkKind(), lkSocket);
 }
 
@@ -272,7 +280,7 @@ TEST_F(ConnectionTest, FarEndClosingIsReportedUnlessMeant) {
         }
         EXPECT_EQ(connection.LinkKind(), lkDirect);
         EXPECT_EQ(sink.Errors, std::vector<std::string>{"The datalogger disconnected unexpectedly."});
-        EXPECT_EQ(logger.Port(), &connection.DirectPort());
+        EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
         EXPECT_FALSE(state.RemoteConnectionActive);
     }
     sink.Errors.clear();
@@ -343,7 +351,7 @@ TEST_F(ConnectionTest, ModemWithoutDevicesAndRefusedSockets) {
     }
     connection.SetAddressText("Dam|R127.0.0.1:" + std::to_string(freePort));
     EXPECT_FALSE(connection.ConnectIfNeeded());
-    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
     EXPECT_EQ(connection.LinkKind(), lkDirect);
     EXPECT_EQ(comErrors, std::vector<std::string>{"Could not open Dam|R127.0.0.1:" + std::to_string(freePort) +
                                                   ". Connection refused"});
@@ -377,7 +385,7 @@ TEST_F(ConnectionTest, ModemLinkDialsTheSiteNumber) {
     EXPECT_TRUE(HeaderReads());
     connection.DisconnectIfNeeded();
     EXPECT_EQ(connection.LinkKind(), lkDirect);
-    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
     EXPECT_TRUE(sink.Errors.empty());
 
     // A device chosen outside the settings wins over the devices of modems.ini.
@@ -406,20 +414,20 @@ TEST_F(ConnectionTest, SettingsAreAppliedToTheInterface) {
     s.DownloadBlockSize = 128;
     s.BaudRate = 19200;
     connection.ApplySettings(s, &connection.DirectPort());
-    EXPECT_EQ(logger.MaxXORRetries, 7);
-    EXPECT_EQ(logger.GlobalCOMTimeOut, 4);
-    EXPECT_TRUE(logger.WaitForStarToSend);
-    EXPECT_TRUE(logger.WaitForStarToSendSetClock);
-    EXPECT_TRUE(logger.WaitForTrailingStar);
-    EXPECT_EQ(logger.Latency(), 500);
-    EXPECT_EQ(logger.InterCharacterDelay(), 3);
-    EXPECT_EQ(logger.PacketSize, 128);
+    EXPECT_EQ(logger.Framing().MaxXORRetries, 7);
+    EXPECT_EQ(logger.Framing().GlobalCOMTimeOut, 4);
+    EXPECT_TRUE(logger.Framing().WaitForStarToSend);
+    EXPECT_TRUE(logger.Framing().WaitForStarToSendSetClock);
+    EXPECT_TRUE(logger.Framing().WaitForTrailingStar);
+    EXPECT_EQ(logger.Framing().Latency(), 500);
+    EXPECT_EQ(logger.Framing().InterCharacterDelay(), 3);
+    EXPECT_EQ(logger.Framing().PacketSize, 128);
     EXPECT_EQ(connection.DirectPort().BaudRate(), 19200);
-    EXPECT_EQ(logger.Port(), &connection.DirectPort());
+    EXPECT_EQ(logger.Framing().Port(), &connection.DirectPort());
 
     connection.RestoreDirectSettings();
-    EXPECT_EQ(logger.MaxXORRetries, project.ComSettings.Direct.RetriesOnErrors);
-    EXPECT_EQ(logger.WaitForTrailingStar, project.ComSettings.Direct.WaitForStartAtEnd);
+    EXPECT_EQ(logger.Framing().MaxXORRetries, project.ComSettings.Direct.RetriesOnErrors);
+    EXPECT_EQ(logger.Framing().WaitForTrailingStar, project.ComSettings.Direct.WaitForStartAtEnd);
 }
 
 }  // namespace

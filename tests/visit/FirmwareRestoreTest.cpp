@@ -130,12 +130,13 @@ TEST_F(FirmwareRestore, WholeUpdate) {
             ++confirmations;
             return c.Confirm;
         };
-        int headerWrites = 0, restarts = 0, lineActivity = 0;
-        std::vector<TBytes> notepadWrites;
-        f.Logger.OnExtendedHeaderWrite = [&](int, int) { ++headerWrites; };
-        f.Logger.OnDataWrite = [&](const TBytes& d) { notepadWrites.push_back(d); };
-        f.Logger.OnRestart = [&] { ++restarts; };
-        f.Logger.OnLineActivity = [&](bool, size_t) { ++lineActivity; };
+        // What the logger is told from here on.
+        f.LineEvents = TRecordingLinkObserver();
+        f.CommandEvents = TRecordingCommandObserver();
+        const int& headerWrites = f.CommandEvents.ExtendedHeaderWrites;
+        const int& restarts = f.CommandEvents.Restarts;
+        const int& lineActivity = f.LineEvents.ActivityReports;
+        const std::vector<TBytes>& notepadWrites = f.CommandEvents.DataWrites;
 
         TFirmwareSettings settings;
         settings.ProgrammerPath = programmer.string();

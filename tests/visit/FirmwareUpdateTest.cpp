@@ -31,8 +31,8 @@ protected:
         fs::create_directories(Folder);
         Image = (Folder / "logger.s19").string();
         std::ofstream(Image) << "S00600004844521B\n";
-        Logger.SetPort(&Port);
-        Logger.Initialize();
+        Logger.Framing().SetPort(&Port);
+        Logger.Framing().Initialize();
         Port.Open();
     }
     void TearDown() override { fs::remove_all(Folder); }

@@ -52,10 +52,10 @@ TEST(MultiplexorCard, MissingSecondBank) {
             return std::nullopt;
         };
         int dataReads = 0, bankReads = 0;
-        f.Logger.OnExtendedHeaderRead = [&](int part, int parts) {
+        f.CommandEvents.AtExtendedHeaderRead = [&](int part, int parts) {
             if (part == parts && f.Logger.CommunicationProgress().ActionDetails() == "Reading sensors") ++bankReads;
         };
-        f.Logger.OnMemDownloadStart = [&](int) {
+        f.CommandEvents.AtDownloadStart = [&](int) {
             if (!f.Logger.ReadingNotepad()) ++dataReads;
         };
 

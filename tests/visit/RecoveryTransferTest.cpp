@@ -40,8 +40,7 @@ TEST(RecoveryTransfer, DumpUnderTheRecoveryName) {
         const fs::path folder = c.SingleLogger ? f.Env.MyLoggerDataFolder() : f.ProjectFolder / "RAW";
         fs::create_directories(folder);
         for (int i = 0; i < c.Taken; ++i) std::ofstream(folder / (base + SiteNameSuffix(i) + ".raw")) << "taken";
-        int activity = 0;
-        f.Logger.OnLineActivity = [&](bool, size_t) { ++activity; };
+        const int& activity = f.LineEvents.ActivityReports;
 
         auto visit = f.Controller();
         const bool ok = visit->DoRecoveryMemoryTransfer();

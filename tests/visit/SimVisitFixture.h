@@ -22,6 +22,7 @@
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
+#include "support/RecordingObservers.h"
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
@@ -117,7 +118,9 @@ public:
         Project.Options.DefaultGVFormatFile = (samples / "defaultGV.sff").string();
         Project.Options.DefaultGZFormatFile = (samples / "defaultGZ.sff").string();
         Project.Options.SavePDFFile = false;
-        Logger.GlobalCOMTimeOut = 1;
+        Logger.Framing().GlobalCOMTimeOut = 1;
+        Logger.Framing().SetObserver(&LineEvents);
+        Logger.SetObserver(&CommandEvents);
         Format = std::make_unique<TOrmSensorFormat>();
         State.CurrentProject = &Project;
         State.CurrentSiteDownload = &Site;
@@ -144,6 +147,9 @@ public:
         return out;
     }
 
+    // What the line and the commands reported (they outlive the logger).
+    TRecordingLinkObserver LineEvents;
+    TRecordingCommandObserver CommandEvents;
     TSimLink Link;  // the logger on the simulator's terminal
     TLoggerHWInterface& Logger = Link.Logger;
     std::unique_ptr<TLoggerPort>& Port = Link.Port;

@@ -167,7 +167,7 @@ TEST_F(SiteVisit, BackloadAppendsOnlyNewDataAndFallsBackAfterARestart) {
         TVisitFixture f(sim, sc.IsGen2(), model == TSimModel::KB16 ? "backkb16" : "backgv");
         f.Project.Options.BackLoadDataLogger = true;
         int64_t bytesRead = 0;
-        f.Logger.OnMemDownloadStart = [&](int size) { bytesRead += size; };
+        f.CommandEvents.AtDownloadStart = [&](int size) { bytesRead += size; };
         ASSERT_TRUE(f.Controller()->DownloadSiteFromLogger(0, 100));
         const int64_t fullRead = bytesRead;
 
@@ -272,8 +272,7 @@ TEST_F(SiteVisit, OptionsCancelsAndFailures) {
     TSimScenario sc = Scenario(TSimModel::KB16, 10);
     TSimulator sim(sc);
     TVisitFixture f(sim, false, "options");
-    int activity = 0;
-    f.Logger.OnLineActivity = [&](bool, size_t) { ++activity; };
+    const int& activity = f.LineEvents.ActivityReports;
 
     // A cancelled call-all-sites loop: nothing is said to the logger.
     f.State.CallingAllSites = f.State.CancelAllCalls = true;
@@ -292,7 +291,7 @@ TEST_F(SiteVisit, OptionsCancelsAndFailures) {
     {
         TCommunicationOperation operation(f.Logger.CommunicationProgress());
         bool cancelled = false;
-        f.Logger.OnMemDownloadProgress = [&](int total, int done) {
+        f.CommandEvents.AtDownloadProgress = [&](int total, int done) {
             if (!cancelled && !f.Logger.ReadingNotepad() && done > 0 && done < total) {
                 cancelled = true;
                 f.Logger.CommunicationProgress().Cancel();
@@ -304,13 +303,13 @@ TEST_F(SiteVisit, OptionsCancelsAndFailures) {
         EXPECT_EQ(f.Files("RAW").size(), 1u);
         EXPECT_EQ(f.Files("TXT").size(), 1u);
     }
-    f.Logger.SetMultipleDownloadsCanceled(false);
+    f.Logger.CommunicationProgress().SetMultipleDownloadsCanceled(false);
 
     // The link lost after a few blocks of data: the visit fails but the site is
     // saved with the part that was read, which decodes and processes.
-    f.Logger.GlobalCOMTimeOut = 0.3;
+    f.Logger.Framing().GlobalCOMTimeOut = 0.3;
     int blocks = 0;
-    f.Logger.OnMemDownloadProgress = [&](int, int) {
+    f.CommandEvents.AtDownloadProgress = [&](int, int) {
         if (!f.Logger.ReadingNotepad() && ++blocks == 4) sim.Pause();
     };
     auto c = f.Controller();
@@ -384,7 +383,7 @@ TEST_F(SiteVisit, NotepadFailureAtOneSiteDoesNotSkipTheNextSitesNotepad) {
     sc.Notepad = std::string(2 * 512, '4');  // "DDD..."
     TSimulator sim(sc);
     TVisitFixture f(sim, true, "twosites");
-    f.Logger.MaxXORRetries = 0;
+    f.Logger.Framing().MaxXORRetries = 0;
     auto c = f.Controller();
     f.Logger.NotepadSector = 9;  // the logger has 4 sectors: refused
     c->DownloadSiteFromLogger(0, 100);

@@ -33,12 +33,36 @@ bool DatValue(const std::string& line, uint8_t& value) {
     return true;
 }
 
+// Nobody listens and nobody is asked until someone is set.
+TCommandObserver& SilentCommandObserver() {
+    static TCommandObserver silent;
+    return silent;
+}
+
+TComErrorQuestions& NoComErrorQuestions() {
+    static TComErrorQuestions none;
+    return none;
+}
+
 }  // namespace
+
+TLoggerHWInterface::TLoggerHWInterface()
+    : FObserver(&SilentCommandObserver()), FQuestions(&NoComErrorQuestions()) {}
+
+TLoggerHWInterface::~TLoggerHWInterface() = default;
+
+void TLoggerHWInterface::SetObserver(TCommandObserver* observer) {
+    FObserver = observer ? observer : &SilentCommandObserver();
+}
+
+void TLoggerHWInterface::SetComErrorQuestions(TComErrorQuestions* questions) {
+    FQuestions = questions ? questions : &NoComErrorQuestions();
+}
 
 int TLoggerHWInterface::SendCommand(const TBytes& frame, int ExpectedReturnSize, TBytes& reply) {
     TBytes extra;
     std::string error;
-    return Talk(frame, reply, extra, ExpectedReturnSize, error, true, true);
+    return FFraming.Talk(frame, reply, extra, ExpectedReturnSize, error, true, true);
 }
 
 int TLoggerHWInterface::SendAcknowledged(const TBytes& frame) {
@@ -54,7 +78,7 @@ int TLoggerHWInterface::ReadPrimaryHeader(TKB16PrimaryHeader& header) {
         SendCommand({cmdReadPrimaryHeader, cmdReadPrimaryHeader}, TKB16PrimaryHeader::Size, reply);
     if (result != crOK) return result;
     std::copy(reply.begin(), reply.begin() + TKB16PrimaryHeader::Size, header.Bytes());
-    if (OnPrimaryHeaderRead) OnPrimaryHeaderRead(TBytes(reply.begin(), reply.begin() + 81));
+    FObserver->OnPrimaryHeaderRead(TBytes(reply.begin(), reply.begin() + 81));
     return crOK;
 }
 
@@ -64,12 +88,12 @@ int TLoggerHWInterface::OrmReadLoggerHeader(TLoggerHeader& header) {
     int result = SendCommand({cmdReadPrimaryHeader, cmdReadPrimaryHeader}, 81, reply);
     if (result != crOK) return result;
     std::copy(reply.begin(), reply.begin() + 80, header.begin());
-    if (OnExtendedHeaderRead) OnExtendedHeaderRead(1, 2);
+    FObserver->OnExtendedHeaderRead(1, 2);
     FProgress.SetProgressAsPercent(50);
     result = SendCommand({cmdGetSecondaryHeader, cmdGetSecondaryHeader}, 81, reply);
     if (result != crOK) return result;
     std::copy(reply.begin(), reply.begin() + 80, header.begin() + 80);
-    if (OnExtendedHeaderRead) OnExtendedHeaderRead(2, 2);
+    FObserver->OnExtendedHeaderRead(2, 2);
     FProgress.SetProgressAsPercent(100);
     return crOK;
 }
@@ -104,9 +128,9 @@ int TLoggerHWInterface::WritePrimaryHeader(const TKB16PrimaryHeader& header, int
         parameters.insert(parameters.end(), bytes + range.First, bytes + range.Last);
         const int result = SendAcknowledged(MakeFrame(cmdWritePrimaryHeader, parameters));
         if (result != crOK) return result;
-        if (OnExtendedHeaderWrite) OnExtendedHeaderWrite(block, 4);
+        FObserver->OnExtendedHeaderWrite(block, 4);
     }
-    if (OnPrimaryHeaderWrite) OnPrimaryHeaderWrite();
+    FObserver->OnPrimaryHeaderWrite();
     return crOK;
 }
 
@@ -135,14 +159,14 @@ int TLoggerHWInterface::OrmWriteLogger(int LoggerNumber, const std::string& Logg
     const int total = extended ? 5 : 4;
     int result = SendAcknowledged(MakeFrame(cmdWritePrimaryHeader, block0));
     if (result != crOK) return result;
-    if (OnExtendedHeaderWrite) OnExtendedHeaderWrite(1, total);
+    FObserver->OnExtendedHeaderWrite(1, total);
     for (int i = 0; i < total - 1; ++i) {
         TBytes parameters = {blocks[i].number};
         parameters.insert(parameters.end(), values + blocks[i].first,
                           values + blocks[i].first + blocks[i].count);
         result = SendAcknowledged(MakeFrame(cmdWritePrimaryHeader, parameters));
         if (result != crOK) return result;
-        if (OnExtendedHeaderWrite) OnExtendedHeaderWrite(i + 2, total);
+        FObserver->OnExtendedHeaderWrite(i + 2, total);
     }
     return crOK;
 }
@@ -170,7 +194,7 @@ int TLoggerHWInterface::GetKB16DateTime(TKB16DateTime& clock) {
         }
     }
     std::copy(reply.begin() + offset, reply.begin() + offset + KB16ClockSize, clock.Bytes());
-    if (OnReadClock) OnReadClock(TBytes(clock.Bytes(), clock.Bytes() + KB16ClockSize));
+    FObserver->OnReadClock(TBytes(clock.Bytes(), clock.Bytes() + KB16ClockSize));
     FProgress.SetProgressAsPercent(100);
     return crOK;
 }
@@ -178,16 +202,16 @@ int TLoggerHWInterface::GetKB16DateTime(TKB16DateTime& clock) {
 int TLoggerHWInterface::SetKB16DateTime(const TKB16DateTime& clock) {
     const TBytes bytes(clock.Bytes(), clock.Bytes() + KB16ClockSize);
     const int result = SendAcknowledged(MakeFrame(cmdWriteClock, bytes));
-    if (result == crOK && OnWriteClock) OnWriteClock(bytes);
+    if (result == crOK) FObserver->OnWriteClock(bytes);
     return result;
 }
 
 int TLoggerHWInterface::OrmSetKB16DateTime(const TKB16DateTime& clock) {
     FProgress.SetProgressAsPercent(0);
-    const bool saved = WaitForStarToSend;
-    if (WaitForStarToSendSetClock) WaitForStarToSend = true;
+    const bool saved = FFraming.WaitForStarToSend;
+    if (FFraming.WaitForStarToSendSetClock) FFraming.WaitForStarToSend = true;
     const int result = SetKB16DateTime(clock);
-    WaitForStarToSend = saved;
+    FFraming.WaitForStarToSend = saved;
     FProgress.SetProgressAsPercent(100);
     return result;
 }
@@ -203,7 +227,7 @@ int TLoggerHWInterface::SetReadFlashHeader(bool Value) {
 }
 
 int TLoggerHWInterface::CopyNotepadToNVFlashOnCPU() {
-    if (Generation == 1) return crOK;
+    if (FFraming.Generation == 1) return crOK;
     return SendAcknowledged({cmdCopyNotepadToNVFlashOnCPU, cmdCopyNotepadToNVFlashOnCPU});
 }
 
@@ -215,24 +239,24 @@ int TLoggerHWInterface::SetAUXPowerStatus(int Status) {
 int TLoggerHWInterface::UpdateHeaderReadings() {
     const int result = SendAcknowledged({cmdUpdateHeaderReadings, cmdUpdateHeaderReadings});
     // The logger needs a moment to refresh the readings in its header.
-    Delay(5 * 55);
+    FFraming.Delay(5 * 55);
     return result;
 }
 
 int TLoggerHWInterface::Restart() {
     const int result = SendAcknowledged({cmdRestart, cmdRestart});
-    if (result == crOK && OnRestart) OnRestart();
+    if (result == crOK) FObserver->OnRestart();
     return result;
 }
 
 int TLoggerHWInterface::UpdateFirmware() {
-    const bool savedStar = WaitForStarToSend;
-    const bool savedTrailing = WaitForTrailingStar;
-    WaitForStarToSend = false;
-    WaitForTrailingStar = false;
+    const bool savedStar = FFraming.WaitForStarToSend;
+    const bool savedTrailing = FFraming.WaitForTrailingStar;
+    FFraming.WaitForStarToSend = false;
+    FFraming.WaitForTrailingStar = false;
     const int result = SendAcknowledged({cmdUpdateFirmware, cmdUpdateFirmware});
-    WaitForStarToSend = savedStar;
-    WaitForTrailingStar = savedTrailing;
-    Delay(5 * 55);
+    FFraming.WaitForStarToSend = savedStar;
+    FFraming.WaitForTrailingStar = savedTrailing;
+    FFraming.Delay(5 * 55);
     return result;
 }

@@ -36,13 +36,13 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
     const size_t replySize = size_t(blockSize) + 3;
 
     int result = crUnknown;
-    for (int retries = 0; retries <= MaxXORRetries || retries == 0; ++retries) {
+    for (int retries = 0; retries <= FFraming.MaxXORRetries || retries == 0; ++retries) {
         TBytes reply, extra;
         std::string talkError;
         // An address that begins with a prompt or refusal character is echoed
         // first in the reply: do not take it for one.
-        result = Talk(frame, reply, extra, int(replySize), talkError, high != LoggerRefusal,
-                      high != LoggerPrompt);
+        result = FFraming.Talk(frame, reply, extra, int(replySize), talkError,
+                               high != LoggerRefusal, high != LoggerPrompt);
         if (result == crCancelled || result == crPortAlreadyOpen) return result;
         if (result != crOK) {
             ErrorString += talkError;
@@ -70,8 +70,8 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
                              reply.begin() + std::min(reply.size(), found + replySize));
         // A window found further on was not the one talk checked: it must not
         // lean on a prompt either.
-        if (checked.size() < replySize || !DataXORCheck(checked) ||
-            (found > 0 && ReplyMayHoldAPrompt(checked))) {
+        if (checked.size() < replySize || !TLoggerFrameFormat::DataXORCheck(checked) ||
+            (found > 0 && TLoggerFrameFormat::ReplyMayHoldAPrompt(checked))) {
             result = crXORFailed;
             ErrorString += "The data returned by talk failed the XOR parity"
                            "check.\r\n  " + BinToHex(checked) + "\r\n";
@@ -79,7 +79,7 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
         }
         const TBytes data(checked.begin() + 2, checked.begin() + 2 + blockSize);
         ReturnData.insert(ReturnData.end(), data.begin(), data.end());
-        if (OnMemRead) OnMemRead(StartAddr, StopAddr, data);
+        FObserver->OnMemRead(StartAddr, StopAddr, data);
         return crOK;
     }
     return result;
@@ -111,10 +111,10 @@ int TLoggerHWInterface::ReadMemory(int StartAddr, int StopAddr, TBytes& ReturnDa
                                    std::string& ErrorString, int& LastAddressRead) {
     if (StartAddr >= StopAddr || StartAddr < 0 || StopAddr > AddressSpace)
         return crInvalidAddress;
-    const int blockSize = PacketSize > 0 ? PacketSize : 64;
+    const int blockSize = FFraming.PacketSize > 0 ? FFraming.PacketSize : 64;
     const int total = StopAddr - StartAddr;
     const int blocks = (total + blockSize - 1) / blockSize;
-    if (OnMemDownloadStart) OnMemDownloadStart(total);
+    FObserver->OnMemDownloadStart(total);
     int result = crOK;
     int done = 0;
     for (int addr = StartAddr; addr < StopAddr; addr += blockSize) {
@@ -123,10 +123,10 @@ int TLoggerHWInterface::ReadMemory(int StartAddr, int StopAddr, TBytes& ReturnDa
         if (result != crOK) break;
         ++done;
         FProgress.SetProgressAsPercent(100.0 * done / blocks);
-        if (OnMemDownloadProgress) OnMemDownloadProgress(total, end - StartAddr);
+        FObserver->OnMemDownloadProgress(total, end - StartAddr);
         LastAddressRead = end;
     }
-    if (OnMemDownloadStop) OnMemDownloadStop();
+    FObserver->OnMemDownloadStop();
     return result;
 }
 
@@ -139,7 +139,7 @@ int TLoggerHWInterface::ReadNotepad(TLoggerNotepad& Data, const TLoggerHeader& L
 int TLoggerHWInterface::ReadNotepad(int NotepadNumber, TLoggerNotepad& Data,
                                     const TLoggerHeader& LoggerHeader) {
     TFlagGuard reading(FReadingNotepad);
-    if (Generation == 2) {
+    if (FFraming.Generation == 2) {
         int sector = NotepadSector;
         if (sector <= 0) sector = DecodedLoggerHeader(LoggerHeader).CurrentSector;
         const int result = SetSector(sector);
@@ -152,7 +152,7 @@ int TLoggerHWInterface::ReadNotepad(int NotepadNumber, TLoggerNotepad& Data,
     const int result = ReadMemory(address, address + NotepadSize, data);
     if (result != crOK) return result;
     Data = std::move(data);
-    if (OnDataRead) OnDataRead(Data);
+    FObserver->OnDataRead(Data);
     return crOK;
 }
 
@@ -172,7 +172,7 @@ int TLoggerHWInterface::WriteNotepad(int NotepadNumber, const TLoggerNotepad& Da
         parameters.insert(parameters.end(), Data.begin() + 16 * b, Data.begin() + 16 * b + 16);
         const int result = SendAcknowledged(MakeFrame(command, parameters));
         if (result != crOK) return result;
-        if (OnDataWrite) OnDataWrite(TBytes(parameters.begin() + 1, parameters.end()));
+        FObserver->OnDataWrite(TBytes(parameters.begin() + 1, parameters.end()));
         FProgress.SetProgressAsPercent(std::nearbyint((b + 1) * 100.0 / 32));
     }
     return crOK;

@@ -273,8 +273,8 @@ bool TCliLoggerSession::OpenConnection() {
     c.SetSelectedGeneration(FAddress.Generation);
     c.SetAddressText(FOptions.Address);
     if (FAddress.Kind == atDirect) c.SetDirectPortName(FAddress.Port);
-    FLogger.UsePackets = false;
-    FLogger.Initialize();
+    FLogger.Framing().UsePackets = false;
+    FLogger.Framing().Initialize();
     FConnected = c.ConnectIfNeeded();
     return FConnected;
 }
@@ -318,7 +318,7 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
         }
         Disconnect();
         FConnection.reset();
-        FLogger.SetPort(nullptr);
+        FLogger.Framing().SetPort(nullptr);
         done = true;
     });
     thread->start();

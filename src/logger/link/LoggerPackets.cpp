@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/LoggerFraming.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::string SpacedHex(const TBytes& bytes) {
 
 }  // namespace
 
-uint16_t TLoggerHWInterface::CalculateCRC(const uint8_t* data, size_t size) {
+uint16_t TLoggerFrameFormat::CalculateCRC(const uint8_t* data, size_t size) {
     uint16_t crc = 0xFFFF;
     for (size_t i = 0; i < size; ++i) {
         crc = uint16_t((crc >> 4) ^ CRCNibbleTable[(crc ^ data[i]) & 0x0F]);
@@ -44,39 +44,39 @@ uint16_t TLoggerHWInterface::CalculateCRC(const uint8_t* data, size_t size) {
     return uint16_t(crc ^ 0xFFFF);
 }
 
-void TLoggerHWInterface::AddCRCChecksum(TBytes& stream) {
+void TLoggerFrameFormat::AddCRCChecksum(TBytes& stream) {
     const uint16_t crc = CalculateCRC(stream);
     stream.push_back(uint8_t(crc & 0xFF));
     stream.push_back(uint8_t(crc >> 8));
 }
 
 static bool CRCAt(const TBytes& packet, size_t first, size_t count, size_t crcPos) {
-    const uint16_t crc = TLoggerHWInterface::CalculateCRC(packet.data() + first, count);
+    const uint16_t crc = TLoggerFrameFormat::CalculateCRC(packet.data() + first, count);
     return packet[crcPos] == (crc & 0xFF) && packet[crcPos + 1] == (crc >> 8);
 }
 
-bool TLoggerHWInterface::CRCChecksumIsOKVestrelPacket(const TBytes& packet) {
+bool TLoggerFrameFormat::CRCChecksumIsOKVestrelPacket(const TBytes& packet) {
     if (packet.size() < 18) return false;
     return CRCAt(packet, 0, 6, 6) && CRCAt(packet, 8, 8, 16);
 }
 
-bool TLoggerHWInterface::CRCChecksumIsOKForNotVestrelPacket(const TBytes& packet) {
+bool TLoggerFrameFormat::CRCChecksumIsOKForNotVestrelPacket(const TBytes& packet) {
     if (packet.size() < 8) return false;
     if (!CRCAt(packet, 0, 6, 6)) return false;
     if (packet.size() <= 10) return true;
     return CRCAt(packet, 8, packet.size() - 10, packet.size() - 2);
 }
 
-int TLoggerHWInterface::GetPacketID(const TBytes& packet) {
+int TLoggerFrameFormat::GetPacketID(const TBytes& packet) {
     return packet.size() < 12 ? -1 : packet[11];
 }
 
-TBytes TLoggerHWInterface::ExtractPacketData(const TBytes& packet) {
+TBytes TLoggerFrameFormat::ExtractPacketData(const TBytes& packet) {
     if (packet.size() <= 18) return {};
     return TBytes(packet.begin() + 18, packet.end());
 }
 
-uint8_t TLoggerHWInterface::BaudRateCode(int baud) {
+uint8_t TLoggerFrameFormat::BaudRateCode(int baud) {
     switch (baud) {
         case 2400: return 4;
         case 4800: return 5;
@@ -91,7 +91,7 @@ uint8_t TLoggerHWInterface::BaudRateCode(int baud) {
     }
 }
 
-void TLoggerHWInterface::MakePacket(int PacketID, uint8_t ExpectedReturnSizeAsByte, int BaudRate,
+void TLoggerFrameFormat::MakePacket(int PacketID, uint8_t ExpectedReturnSizeAsByte, int BaudRate,
                                     TBytes& stream) {
     const size_t n = stream.size();
     TBytes packet = {0xFF, 0xFF, 0x00, 0x00, 0xFF, uint8_t(PacketID), 0x00, 0x00,
@@ -106,13 +106,13 @@ void TLoggerHWInterface::MakePacket(int PacketID, uint8_t ExpectedReturnSizeAsBy
     stream = std::move(packet);
 }
 
-void TLoggerHWInterface::ClearPacketData() {
+void TLoggerFraming::ClearPacketData() {
     for (double& t : FPacketIDStartTimes) t = -1;
     for (double& l : FLastPacketLatencies) l = -1;
     FCurrentLatencySample = 1;
 }
 
-double TLoggerHWInterface::AveragePacketLatency() const {
+double TLoggerFraming::AveragePacketLatency() const {
     double sum = 0;
     int count = 0;
     for (int i = 1; i <= MaxPacketLatencySamples; ++i) {
@@ -124,7 +124,7 @@ double TLoggerHWInterface::AveragePacketLatency() const {
     return count == 0 ? DefaultPacketLatency : sum / count;
 }
 
-double TLoggerHWInterface::MaxPacketLatencyDeviation() const {
+double TLoggerFraming::MaxPacketLatencyDeviation() const {
     double lowest = 0, highest = 0;
     bool any = false;
     for (int i = 1; i <= MaxPacketLatencySamples; ++i) {
@@ -137,9 +137,9 @@ double TLoggerHWInterface::MaxPacketLatencyDeviation() const {
     return any ? highest - lowest : 0;
 }
 
-int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInput,
-                                        std::string& ErrorString, std::string& DiagnosticsString,
-                                        int ExpectedReturnSize) {
+int TLoggerFraming::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInput,
+                                    std::string& ErrorString, std::string& DiagnosticsString,
+                                    int ExpectedReturnSize) {
     int overhead;
     if (Generation == 1)
         overhead = 18;
@@ -159,7 +159,7 @@ int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInpu
     for (int attempt = 0; attempt < MaxXORRetries; ++attempt) {
         FPacketID = (FPacketID + 1) % 256;
         TBytes packet = COMOutput;
-        MakePacket(FPacketID, uint8_t(ExpectedReturnSize), baud, packet);
+        TLoggerFrameFormat::MakePacket(FPacketID, uint8_t(ExpectedReturnSize), baud, packet);
         FPacketIDStartTimes[FPacketID] = SecondsNow();
         // On a fast link the measured latency rounds to a few milliseconds or none:
         // never wait less than MinPacketTimeOut.
@@ -179,7 +179,7 @@ int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInpu
 
         int returnedID = -1;
         if (!answer.empty()) {
-            returnedID = GetPacketID(answer);
+            returnedID = TLoggerFrameFormat::GetPacketID(answer);
             if (returnedID > 0 && FPacketIDStartTimes[returnedID] >= 0) {
                 const double latency = SecondsNow() - FPacketIDStartTimes[returnedID];
                 FLastPacketLatencies[FCurrentLatencySample] = latency;
@@ -194,13 +194,13 @@ int TLoggerHWInterface::TalkWithPackets(const TBytes& COMOutput, TBytes& COMInpu
 
         const bool ok = result == crOK && returnedID >= firstPacketID &&
                         returnedID <= firstPacketID + attempt &&
-                        CRCChecksumIsOKVestrelPacket(answer);
+                        TLoggerFrameFormat::CRCChecksumIsOKVestrelPacket(answer);
         std::string details = "      AttemptCount=" + std::to_string(attempt + 1) + "\r\n" +
                               "      ComResult=" + std::to_string(result) + "\r\n" +
                               "      DataPacketOut=" + BinToHex(packet) + "\r\n" +
                               "      DataPacketIn=" + BinToHex(answer) + "\r\n";
         if (ok) {
-            COMInput = ExtractPacketData(answer);
+            COMInput = TLoggerFrameFormat::ExtractPacketData(answer);
             DiagnosticsString += "    Packet recieved OK\r\n" + details + "      PacketID=" +
                                  std::to_string(FPacketID) + "\r\n      ReturnedPacketID=" +
                                  std::to_string(returnedID) + "\r\n";

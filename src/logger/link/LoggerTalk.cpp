@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/LoggerFraming.h"
 #include "logger/records/XorParity.h"
 
 namespace {
@@ -41,13 +41,23 @@ struct TRawTalkSettings {
     }
 };
 
+// Nobody listens until an observer is set.
+TLinkObserver& SilentLinkObserver() {
+    static TLinkObserver silent;
+    return silent;
+}
+
 }  // namespace
 
-TLoggerHWInterface::TLoggerHWInterface() { ClearPacketData(); }
+TLoggerFraming::TLoggerFraming() : FObserver(&SilentLinkObserver()) { ClearPacketData(); }
 
-TLoggerHWInterface::~TLoggerHWInterface() = default;
+TLoggerFraming::~TLoggerFraming() = default;
 
-void TLoggerHWInterface::Initialize() {
+void TLoggerFraming::SetObserver(TLinkObserver* observer) {
+    FObserver = observer ? observer : &SilentLinkObserver();
+}
+
+void TLoggerFraming::Initialize() {
     RestartDataStream();
     FTrailingPrompts = false;
     FOutputDataStream.clear();
@@ -62,7 +72,7 @@ void TLoggerHWInterface::Initialize() {
     ClearPacketData();
 }
 
-void TLoggerHWInterface::SetLatency(int ms) {
+void TLoggerFraming::SetLatency(int ms) {
     FLatency = ms;
     FStarLatency = ms <= 0 ? 0 : ms / PromptPeriodMs + 1;
 }
@@ -72,20 +82,20 @@ static int ByteTimeMs(const TLoggerPort* port) {
     return static_cast<int>(std::nearbyint(11000.0 / baud));
 }
 
-int TLoggerHWInterface::BytePeriod() const { return FInterCharacterDelay + ByteTimeMs(FPort); }
+int TLoggerFraming::BytePeriod() const { return FInterCharacterDelay + ByteTimeMs(FPort); }
 
-void TLoggerHWInterface::SetBytePeriod(int ms) { FInterCharacterDelay = ms - ByteTimeMs(FPort); }
+void TLoggerFraming::SetBytePeriod(int ms) { FInterCharacterDelay = ms - ByteTimeMs(FPort); }
 
-uint8_t TLoggerHWInterface::GenerateXORParityCheck(const TBytes& stream) {
+uint8_t TLoggerFrameFormat::GenerateXORParityCheck(const TBytes& stream) {
     return CalcXORParity(stream.data(), stream.size());
 }
 
-bool TLoggerHWInterface::DataXORCheck(const TBytes& stream) {
+bool TLoggerFrameFormat::DataXORCheck(const TBytes& stream) {
     std::string a, b, c;
     return DataXORCheck(stream, a, b, c);
 }
 
-bool TLoggerHWInterface::DataXORCheck(const TBytes& stream, std::string& DataChecked,
+bool TLoggerFrameFormat::DataXORCheck(const TBytes& stream, std::string& DataChecked,
                                       std::string& ReceivedParity,
                                       std::string& CalculatedParity) {
     if (stream.empty()) {
@@ -101,11 +111,11 @@ bool TLoggerHWInterface::DataXORCheck(const TBytes& stream, std::string& DataChe
     return parity == stream.back();
 }
 
-bool TLoggerHWInterface::ReplyMayHoldAPrompt(const TBytes& reply) {
+bool TLoggerFrameFormat::ReplyMayHoldAPrompt(const TBytes& reply) {
     return !reply.empty() && (reply.front() == LoggerPrompt || reply.back() == LoggerPrompt);
 }
 
-TBytes TLoggerHWInterface::MakeFrame(uint8_t command, const TBytes& parameters) {
+TBytes TLoggerFrameFormat::MakeFrame(uint8_t command, const TBytes& parameters) {
     TBytes frame;
     frame.reserve(parameters.size() + 2);
     frame.push_back(command);
@@ -116,33 +126,32 @@ TBytes TLoggerHWInterface::MakeFrame(uint8_t command, const TBytes& parameters) 
 
 // ---- diagnostics -----------------------------------------------------------------
 
-void TLoggerHWInterface::Log(const std::string& text) {
+void TLoggerFraming::Log(const std::string& text) {
     if (!LogDiagnostics) return;
     if (FTalkLog.size() + text.size() > MaxTalkLogSize) FTalkLog.erase(0, FTalkLog.size() / 2);
     FTalkLog += text;
-    if (OnTalkLog) OnTalkLog(text);
+    FObserver->OnTalkLog(text);
 }
 
-void TLoggerHWInterface::LogBytes(char direction, const uint8_t* data, size_t size) {
-    if (size > 0 && OnLineActivity) OnLineActivity(direction == '>', size);
+void TLoggerFraming::LogBytes(char direction, const uint8_t* data, size_t size) {
+    if (size > 0) FObserver->OnLineActivity(direction == '>', size);
     if (!LogDiagnostics || size == 0) return;
     std::string text(1, direction);
     for (size_t i = 0; i < size; ++i) text += BinToHex(data + i, 1) + " ";
     LogLine(text);
 }
 
-void TLoggerHWInterface::Delay(int ms) {
+void TLoggerFraming::Delay(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void TLoggerHWInterface::Beep(int times) {
-    if (!OnBeep) return;
-    for (int i = 0; i < times; ++i) OnBeep();
+void TLoggerFraming::Beep(int times) {
+    for (int i = 0; i < times; ++i) FObserver->OnBeep();
 }
 
 // ---- sending and receiving --------------------------------------------------------
 
-void TLoggerHWInterface::SendBytesSlowly(const TBytes& bytes) {
+void TLoggerFraming::SendBytesSlowly(const TBytes& bytes) {
     const int period = BytePeriod();
     for (uint8_t b : bytes) {
         FPort->WriteByte(b);
@@ -151,12 +160,12 @@ void TLoggerHWInterface::SendBytesSlowly(const TBytes& bytes) {
     LogBytes('>', bytes.data(), bytes.size());
 }
 
-void TLoggerHWInterface::RestartDataStream() {
+void TLoggerFraming::RestartDataStream() {
     FDataStream.clear();
     FArrivals.Restart(std::chrono::steady_clock::now());
 }
 
-size_t TLoggerHWInterface::ReadBatch(int timeoutMs) {
+size_t TLoggerFraming::ReadBatch(int timeoutMs) {
     TBytes batch;
     const size_t n = FPort->Read(batch, timeoutMs);
     FArrivals.NoteRead(std::chrono::steady_clock::now(), FDataStream.size(), n);
@@ -164,7 +173,7 @@ size_t TLoggerHWInterface::ReadBatch(int timeoutMs) {
     return n;
 }
 
-bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
+bool TLoggerFraming::WaitForReply(int timeOutMs, bool& timedOut) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
     const std::stop_token stop = FProgress.StopToken();
@@ -187,7 +196,7 @@ bool TLoggerHWInterface::WaitForReply(int timeOutMs, bool& timedOut) {
 }
 
 // Runs for each batch of received bytes.
-void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
+void TLoggerFraming::DataAvailable(const TBytes& batch) {
     FDataStream.insert(FDataStream.end(), batch.begin(), batch.end());
     LogBytes('<', batch.data(), batch.size());
 
@@ -263,15 +272,15 @@ void TLoggerHWInterface::DataAvailable(const TBytes& batch) {
 
 // ---- talk ------------------------------------------------------------------------
 
-int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, int ExpectedReturnSize) {
+int TLoggerFraming::Talk(const TBytes& COMOutput, TBytes& COMInput, int ExpectedReturnSize) {
     TBytes extra;
     std::string error;
     return Talk(COMOutput, COMInput, extra, ExpectedReturnSize, error, true, true);
 }
 
-int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& ExtraBytesStream,
-                             int ExpectedReturnSize, std::string& ErrorString,
-                             bool CheckForQuestionMarkError, bool AccountForLeadingStarsInData) {
+int TLoggerFraming::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& ExtraBytesStream,
+                         int ExpectedReturnSize, std::string& ErrorString,
+                         bool CheckForQuestionMarkError, bool AccountForLeadingStarsInData) {
     try {
         FCheckForQuestionMark = CheckForQuestionMarkError;
         FAccountForLeadingStars = AccountForLeadingStarsInData;
@@ -292,9 +301,9 @@ int TLoggerHWInterface::Talk(const TBytes& COMOutput, TBytes& COMInput, TBytes& 
     }
 }
 
-int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
-                                     TBytes& ExtraBytesStream, int ExpectedReturnSize,
-                                     std::string& ErrorString) {
+int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
+                                 TBytes& ExtraBytesStream, int ExpectedReturnSize,
+                                 std::string& ErrorString) {
     FXORFailures = 0;
     FTimeOuts = 0;
     FQuestionMarksFound = 0;
@@ -392,7 +401,8 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
         } else {
             auto check = [&](int offset) {
                 std::string checked, received, calculated;
-                const bool ok = DataXORCheck(COMInput, checked, received, calculated);
+                const bool ok =
+                    TLoggerFrameFormat::DataXORCheck(COMInput, checked, received, calculated);
                 LogLine(std::string(ok ? "  The input com stream passed the XOR checksum with"
                                        : "  The input com stream failed the XOR checksum with") +
                         " a offset of " + Num(offset) + ".  ");
@@ -471,17 +481,17 @@ int TLoggerHWInterface::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
         ExtraBytesStream.clear();
         LogLine("Talk Result=crGlobalTimeout");
         ErrorString += frameLine + "\r\nTalk Result=crGlobalTimeOut\r\n";
-        if (OnGlobalTimeOut) OnGlobalTimeOut();
+        FObserver->OnGlobalTimeOut();
     } else {
         LogLine("Talk Result=crOK");
     }
-    if (OnTalkStatistics)
-        OnTalkStatistics(FXORFailures + FTimeOuts, FTimeOuts, FXORFailures, FQuestionMarksFound);
+    FObserver->OnTalkStatistics(FXORFailures + FTimeOuts, FTimeOuts, FXORFailures,
+                                FQuestionMarksFound);
     return result;
 }
 
-TLoggerHWInterface::TReplyVerdict TLoggerHWInterface::JudgeReplyWindow(size_t start,
-                                                                      size_t end) {
+TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
+                                                               size_t end) {
     // A prompt in the same burst right after the window.
     auto followedByPrompt = [&] {
         return FDataStream.size() > end && FDataStream[end] == LoggerPrompt &&
@@ -522,8 +532,8 @@ TLoggerHWInterface::TReplyVerdict TLoggerHWInterface::JudgeReplyWindow(size_t st
     return rvConfirm;
 }
 
-int TLoggerHWInterface::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,
-                                int ExpectedReturnSize) {
+int TLoggerFraming::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,
+                            int ExpectedReturnSize) {
     try {
         if (!FPort) throw std::runtime_error("No port is attached to the logger link.");
         TRawTalkSettings saved(WaitForStarToSend, WaitForTrailingStar, FCheckForQuestionMark,

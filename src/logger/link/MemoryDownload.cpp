@@ -1,5 +1,5 @@
-// Memory into RAW text: the single-memory download, backload, joining sectors,
-// partial downloads and the reader behind the complete memory transfer.
+// Memory into RAW text: the single-memory download, backload and the reader
+// behind the complete memory transfer.
 //
 // The logger records into a ring from address 160 (after the header) to MaxRAM.
 // The start pointer is where the oldest record begins, the stop pointer where the
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "logger/link/LoggerHWInterface.h"
+#include "logger/link/MemoryDownload.h"
 #include "util/ConvertError.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
@@ -68,30 +68,33 @@ private:
 
 }  // namespace
 
+TMemoryDownload::TMemoryDownload(TLoggerHWInterface& logger)
+    : FLogger(logger), FFraming(logger.Framing()), FProgress(logger.CommunicationProgress()) {}
+
 // ---- reading ---------------------------------------------------------------------------
 
-int TLoggerHWInterface::ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& LastAddressRead,
-                                  double SpanStart, double SpanStop) {
+int TMemoryDownload::ReadRange(int StartAddr, int StopAddr, TBytes& Data, int& LastAddressRead,
+                               double SpanStart, double SpanStop) {
     LastAddressRead = StartAddr;
     if (StartAddr >= StopAddr) return crOK;
     TSpanGuard span(FProgress);
     FProgress.SetSpan(int(SpanStart + 0.5), int(SpanStop + 0.5));
     std::string error;
-    return ReadMemory(StartAddr, StopAddr, Data, error, LastAddressRead);
+    return FLogger.ReadMemory(StartAddr, StopAddr, Data, error, LastAddressRead);
 }
 
-int TLoggerHWInterface::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& EndAddr,
-                                                       int StopPosition, int StartPosition,
-                                                       TRawFileStrings& RawFileStrings,
-                                                       int& MemLimit) {
+int TMemoryDownload::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& EndAddr,
+                                                    int StopPosition, int StartPosition,
+                                                    TRawFileStrings& RawFileStrings,
+                                                    int& MemLimit) {
     TSpanGuard span(FProgress);
     const int middle = (StartPosition + StopPosition) / 2;
     FProgress.SetSpan(StartPosition, middle);
-    int result = UpdateHeaderReadings();
+    int result = FLogger.UpdateHeaderReadings();
     if (result != crOK) return result;
     FProgress.SetSpan(middle, StopPosition);
     TLoggerHeader header{};
-    result = OrmReadLoggerHeader(header);
+    result = FLogger.OrmReadLoggerHeader(header);
     if (result != crOK) return result;
     RawFileStrings.push_back(RawHeaderLine(header));
     const TRecordedRange range = RangeOf(header);
@@ -101,13 +104,13 @@ int TLoggerHWInterface::GetPrimaryHeaderForRawDownload(int& BeginningAddr, int& 
     return crOK;
 }
 
-int TLoggerHWInterface::CheckStartOfRecording(int& BeginningAddr, int& EndAddr, int& MemLimit,
-                                              TRawFileStrings& RawFileStrings, TBytes& FirstBlock,
-                                              int StartPosition, int StopPosition) {
+int TMemoryDownload::CheckStartOfRecording(int& BeginningAddr, int& EndAddr, int& MemLimit,
+                                           TRawFileStrings& RawFileStrings, TBytes& FirstBlock,
+                                           int StartPosition, int StopPosition) {
     for (int check = 1; check <= StartOfRecordingChecks; ++check) {
         FirstBlock.clear();
         if (BeginningAddr < EndAddr) return crOK;  // the fresh header is no longer wrapped
-        const int blockSize = PacketSize > 0 ? PacketSize : RawBytesPerLine;
+        const int blockSize = FFraming.PacketSize > 0 ? FFraming.PacketSize : RawBytesPerLine;
         const int stop = std::min(BeginningAddr + blockSize, MemLimit);
         int last = BeginningAddr;
         const int result = ReadRange(BeginningAddr, stop, FirstBlock, last, FProgress.Progress(),
@@ -125,8 +128,8 @@ int TLoggerHWInterface::CheckStartOfRecording(int& BeginningAddr, int& EndAddr, 
     return crTimedOut;
 }
 
-int TLoggerHWInterface::DownloadLogger(TRawFileStrings& RawFileStrings,
-                                       const TLoggerHeader& LoggerHeader) {
+int TMemoryDownload::DownloadLogger(TRawFileStrings& RawFileStrings,
+                                    const TLoggerHeader& LoggerHeader) {
     TSpanGuard span(FProgress);
     RawFileStrings.clear();
     RawFileStrings.push_back(RawHeaderLine(LoggerHeader));
@@ -157,7 +160,7 @@ int TLoggerHWInterface::DownloadLogger(TRawFileStrings& RawFileStrings,
         // Wrapped: the start block is in `data`; the rest of the ring follows.
         const int afterBlock = range.Begin + int(data.size());
         const double share =
-            std::clamp(double(range.Limit - PacketSize - range.Begin) / range.Limit, 0.0, 1.0);
+            std::clamp(double(range.Limit - FFraming.PacketSize - range.Begin) / range.Limit, 0.0, 1.0);
         int result = ReadRange(afterBlock, range.Limit, data, last, span.Start(), span.At(share));
         if (result == crOK) {
             result = ReadRange(RawDataStartAddress, range.End, data, last, span.At(share), span.Stop());
@@ -171,15 +174,15 @@ int TLoggerHWInterface::DownloadLogger(TRawFileStrings& RawFileStrings,
         WritePartialDownload(data, RawFileStrings, error, last);
         return result;
     } catch (const std::exception& e) {
-        LogException("The download raised an exception.", e.what());
+        FFraming.LogException("The download raised an exception.", e.what());
         if (!partialWritten) WritePartialDownload(data, RawFileStrings, error, last);
         return crUnknown;
     }
 }
 
-int TLoggerHWInterface::BackloadLogger(TRawFileStrings& RawFileStrings,
-                                       const TRawFileStrings& PreviousRawFileStringList,
-                                       const TLoggerHeader& LoggerHeader) {
+int TMemoryDownload::BackloadLogger(TRawFileStrings& RawFileStrings,
+                                    const TRawFileStrings& PreviousRawFileStringList,
+                                    const TLoggerHeader& LoggerHeader) {
     TSpanGuard span(FProgress);
     FProgress.SetActionDetails("Backloading logger");
     RawFileStrings.clear();
@@ -250,16 +253,16 @@ int TLoggerHWInterface::BackloadLogger(TRawFileStrings& RawFileStrings,
         WritePartialDownload(data, RawFileStrings, error, last);
         return result;
     } catch (const std::exception& e) {
-        LogException("The backload raised an exception.", e.what());
+        FFraming.LogException("The backload raised an exception.", e.what());
         if (!partialWritten && !RawFileStrings.empty())
             WritePartialDownload(data, RawFileStrings, error, last);
         return crUnknown;
     }
 }
 
-TResult TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr,
-                                           int EndAddr, int MemLimit, TRawFileStrings& RawFileStrings,
-                                           int StartPosition, int StopPosition) {
+TResult TMemoryDownload::DownloadKV4RAWFile(const std::string& FileName, int BeginningAddr,
+                                            int EndAddr, int MemLimit, TRawFileStrings& RawFileStrings,
+                                            int StartPosition, int StopPosition) {
     TSpanGuard span(FProgress);
     TBytes data;
     int last = BeginningAddr;
@@ -271,7 +274,7 @@ TResult TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int 
                 data.clear();
                 result = ReadRange(BeginningAddr, EndAddr, data, last, StartPosition, StopPosition);
                 if (result == crOK || result == crCancelled) break;
-                if (!OnShouldRetryOnComError || !OnShouldRetryOnComError(KV4DownloadFailed)) break;
+                if (!FLogger.ComErrorQuestions().ShouldRetryOnComError(KV4DownloadFailed)) break;
             }
         } else {
             const double checkEnd = StartPosition + 0.05 * (StopPosition - StartPosition);
@@ -283,13 +286,13 @@ TResult TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int 
             } else if (result == crOK) {
                 const int afterBlock = BeginningAddr + int(data.size());
                 const double share = std::clamp(
-                    double(MemLimit - PacketSize - BeginningAddr) / std::max(MemLimit, 1), 0.0, 1.0);
+                    double(MemLimit - FFraming.PacketSize - BeginningAddr) / std::max(MemLimit, 1), 0.0, 1.0);
                 const double middle = checkEnd + share * (StopPosition - checkEnd);
                 result = ReadRange(afterBlock, MemLimit, data, last, checkEnd, middle);
                 if (result == crOK)
                     result = ReadRange(RawDataStartAddress, EndAddr, data, last, middle, StopPosition);
-                if (result != crOK && result != crCancelled && OnDisplayComError)
-                    OnDisplayComError(KV4DownloadFailed);
+                if (result != crOK && result != crCancelled)
+                    FLogger.ComErrorQuestions().DisplayComError(KV4DownloadFailed);
             }
         }
         FLastDownloadSize = int(data.size());
@@ -303,7 +306,7 @@ TResult TLoggerHWInterface::DownloadKV4RAWFile(const std::string& FileName, int 
         }
         return TResult(result);
     } catch (const std::exception& e) {
-        LogException("The download raised an exception.", e.what());
+        FFraming.LogException("The download raised an exception.", e.what());
         return TResult::Exception(e.what());
     }
 }
