@@ -162,9 +162,9 @@ void ApplyCommunicationSettings(TLoggerHWInterface& logger, const TCommunication
 std::string MatchGenerationToLogger(TLoggerHWInterface& logger, const TLoggerHeader& header) {
     const TDecodedLoggerHeader decoded = DecodedLoggerHeader(header);
     const int actual = IsGeneration2Logger(decoded) ? lgGen2 : lgGen1;
-    if (logger.Generation == actual) return {};
-    const int asked = logger.Generation;
-    logger.Generation = actual;
+    if (logger.Framing().Generation == actual) return {};
+    const int asked = logger.Framing().Generation;
+    logger.Framing().Generation = actual;
     const std::string model = decoded.IsGZLogger ? "GZ" : decoded.IsGVLogger ? "GV" : "KB16";
     return "The logger is a " + model + " (generation " + std::to_string(actual) + "), not generation " +
            std::to_string(asked) + " as the address asked: going on as generation " + std::to_string(actual) + ".";

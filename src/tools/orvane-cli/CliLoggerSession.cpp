@@ -89,7 +89,7 @@ bool ParseCliAddress(const std::string& text, int generation, int defaultGenerat
 }
 
 std::string ResultReason(TLoggerHWInterface& logger, int result) {
-    const TLoggerPort* port = logger.Port();
+    const TLoggerPort* port = logger.Framing().Port();
     if (port && (port->ClosedByPeer() || result == crUnknown) && !port->LastError().empty())
         return port->LastError();
     switch (result) {
