@@ -9,7 +9,6 @@
 #include "interaction/MessageSink.h"
 #include "interaction/PromptInterface.h"
 #include "logger/records/ConfigurationList.h"
-#include "visit/CurrentReadings.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
@@ -17,9 +16,11 @@
 #include "projects/SiteFileNaming.h"
 #include "sensors/FormatChoice.h"
 #include "sensors/SensorFormat.h"
+#include "util/Clock.h"
 #include "util/FileTransaction.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
+#include "visit/CurrentReadings.h"
 
 namespace fs = std::filesystem;
 
@@ -129,7 +130,7 @@ bool TSiteVisitController::UpdateConfig(int StartPosition, int StopPosition) {
     }
     FCtx.Site.Logger.ClockData = clock;
     progress.SetProgress(p2);
-    if (ClockSettleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ClockSettleMs));
+    Clock().SleepFor(ClockSettleMs);
 
     progress.SetSpan(p2, p3);
     TLoggerHeader header{};
@@ -318,7 +319,7 @@ bool TSiteVisitController::DownloadSiteFromLogger(int StartPosition, int StopPos
     // Current readings of both banks.
     TLoggerHeader second = status;
     if (decoded.ReadingsPerWakeup > 1 || single) {
-        if (single) std::this_thread::sleep_for(std::chrono::milliseconds(SingleLoggerReadingsWaitMs));
+        if (single) Clock().SleepFor(SingleLoggerReadingsWaitMs);
         if (!ReadBothBanks(status, single, at(9), at(12), at(15), second)) return false;
     }
     FCtx.Site.Logger.FirstMonitorHeader = status;
