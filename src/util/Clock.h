@@ -50,6 +50,8 @@ public:
     void SleepFor(TDuration d) override;
     // Moves the clock on without a sleep (a test's "time passes").
     void Advance(TDuration d) { SleepFor(d); }
+    // Everything slept so far: how far the clock is ahead of real time.
+    TDuration Slept() const { return TDuration(FSkipped.load()); }
 
 private:
     std::atomic<TDuration::rep> FSkipped{0};

@@ -298,6 +298,7 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         FModemPort = std::make_unique<TModemLoggerPort>(
             std::make_unique<TSerialLoggerPort>(device.Port, Settings.BaudRate > 0 ? Settings.BaudRate : 9600));
         FModemPort->InitString = device.InitString;
+        FModemPort->EscapeGuardMs = ModemEscapeGuardMs;
         FModemPort->MaxDialAttempts = std::max(1, int(Settings.DialingRetries));
         FModemPort->DialRetryWaitSeconds = std::max(0, int(Settings.TimeBetweenDialingRetries));
         FModemPort->PhoneNumber = Trim(SiteNumber);

@@ -19,6 +19,7 @@ TEST(SimulatedClock, SleepingMovesTheClockOnByTheWholePause) {
     clock.SleepFor(std::chrono::minutes(2));
     clock.SleepFor(-5);  // a negative pause is no pause
     EXPECT_GE(clock.Now() - start, 123s);
+    EXPECT_EQ(clock.Slept(), 123s);
     // Sleeping until a moment that has passed changes nothing; until a later one
     // gets there.
     const auto later = clock.Now() + 10s;
