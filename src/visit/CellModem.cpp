@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "util/Clock.h"
 #include "util/NumberText.h"
 
 namespace {
@@ -221,7 +222,7 @@ std::string WriteCellModemSleepWakeTime(TLoggerHWInterface& Logger, TDateTime Wa
 std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWaitMs) {
     TLoggerPort* port = Logger.Framing().Port();
     auto pause = [](int ms) {
-        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Clock().SleepFor(ms);
     };
     if (!port) return "No response was returned by the remote datalogger.";
     if (!port->IsOpen()) port->Open();

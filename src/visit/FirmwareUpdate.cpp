@@ -5,15 +5,16 @@
 #include <thread>
 
 #include "interaction/MessageSink.h"
-#include "util/ProgramRunner.h"
 #include "interaction/PromptInterface.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/records/ConfigurationList.h"
 #include "visit/SensorNotepadTransfer.h"
-#include "visit/SiteVisitController.h"
 #include "projects/SiteDownloadUnit.h"
 #include "sensors/SensorFormat.h"
+#include "util/Clock.h"
+#include "util/ProgramRunner.h"
 #include "util/StringUtils.h"
+#include "visit/SiteVisitController.h"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +98,7 @@ bool TFirmwareUpdater::UpdateLoggerFirmware(int StartPosition, int StopPosition,
         return false;
     }
     if (!run.Error.empty() || run.TimedOut) return false;
-    if (FSettings.SettleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FSettings.SettleMs));
+    Clock().SleepFor(FSettings.SettleMs);
     progress.SetProgress(StopPosition);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "projects/ProjectUnit.h"
 #include "projects/TelephonyDevices.h"
 #include "settings/ProjectOptions.h"
+#include "util/Clock.h"
 #include "util/DateTimeUtils.h"
 #include "util/StringUtils.h"
 
@@ -320,6 +321,7 @@ bool TLoggerConnection::ConnectModemImpl(const std::string& SiteName, const std:
         FModemPort = std::make_unique<TModemLoggerPort>(
             std::make_unique<TSerialLoggerPort>(device.Port, Settings.BaudRate > 0 ? Settings.BaudRate : 9600));
         FModemPort->InitString = device.InitString;
+        FModemPort->EscapeGuardMs = ModemEscapeGuardMs;
         FModemPort->MaxDialAttempts = std::max(1, int(Settings.DialingRetries));
         FModemPort->DialRetryWaitSeconds = std::max(0, int(Settings.TimeBetweenDialingRetries));
         FModemPort->PhoneNumber = Trim(SiteNumber);
@@ -401,7 +403,7 @@ bool TLoggerConnection::ConnectTcp(const std::string& SiteName, const std::strin
         ApplySettings(Settings, FTcpPort.get());
         FKeepAlive = keepAlive && keepAlivePeriod > 0;
         FKeepAlivePeriod = keepAlivePeriod;
-        FLastKeepAlive = std::chrono::steady_clock::now();
+        FLastKeepAlive = Clock().Now();
 
         auto fail = [&] {
             FKeepAlive = false;
@@ -446,11 +448,11 @@ bool TLoggerConnection::WaitWithProgress(const std::string& caption, int seconds
     progress.SetActionDescription(caption);
     progress.SetCommunicationCanBeCancelled(true);
     FView->ShowProgress(caption, true);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock().Now();
     const auto total = std::chrono::milliseconds(int64_t(seconds) * 1000);
     bool completed = true;
     for (;;) {
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto elapsed = Clock().Now() - start;
         if (elapsed >= total) break;
         if (FLogger.CommunicationCancelled()) {
             completed = false;
@@ -459,7 +461,7 @@ bool TLoggerConnection::WaitWithProgress(const std::string& caption, int seconds
         if (stopEarly && stopEarly(*this)) break;
         progress.SetProgressAsPercent(100.0 * double(elapsed.count()) / double(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(total).count()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Clock().SleepFor(20);
     }
     FView->HideProgress();
     progress.SetActionDescription(oldCaption);
@@ -533,7 +535,7 @@ void TLoggerConnection::Poll() {
         return;
     }
     if (FKeepAlive && FLinkKind == lkSocket) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock().Now();
         if (now - FLastKeepAlive >= std::chrono::seconds(FKeepAlivePeriod)) {
             FLastKeepAlive = now;
             FLogger.UpdateHeaderReadings();

@@ -128,6 +128,9 @@ public:
     // The dial-up device chosen outside the settings (the command line names one);
     // when its port is set it is used instead of the settings' selected modem.
     TTelephonyDevice ChosenModemDevice;
+    // Silence the modem needs around "+++" before it takes a command again (its
+    // escape guard time); a hang-up waits it out twice.
+    int ModemEscapeGuardMs = 1100;
     // Application title for the window caption.
     std::string ApplicationTitle = "Orvane";
 

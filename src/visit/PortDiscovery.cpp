@@ -5,10 +5,9 @@
 
 #include "logger/link/PortNames.h"
 #include "logger/link/SerialLoggerPort.h"
+#include "util/Clock.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // The logger's prompt.
 constexpr uint8_t Prompt = '*';
@@ -27,12 +26,12 @@ bool TTestComPortForLogger::Run() {
     try {
         // 8 data bits, 2 stop bits, no parity (the serial port's set-up), 4800 baud.
         TSerialLoggerPort port(FPortName, 4800);
-        const auto deadline = TClock::now() + std::chrono::milliseconds(FTimeOutMs);
+        const auto deadline = Clock().Now() + std::chrono::milliseconds(FTimeOutMs);
         if (port.Open() == poOK) {
             port.SetRTS(true);
-            while (!FStop.stop_requested() && TClock::now() < deadline) {
+            while (!FStop.stop_requested() && Clock().Now() < deadline) {
                 TBytes received;
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock().Now());
                 port.Read(received, int(std::min<int64_t>(PollMs, std::max<int64_t>(left.count(), 0))));
                 if (!received.empty()) lastCharacter = received.back();
                 if (lastCharacter == Prompt) break;
@@ -138,7 +137,7 @@ void TFindLoggerComNumber::Coordinate() {
             result = psTimedOut;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        Clock().SleepFor(PollMs);
     }
     // A cancel that came meanwhile has set the result already.
     int expected = psRunning;

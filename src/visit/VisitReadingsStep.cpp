@@ -8,6 +8,7 @@
 #include "interaction/PromptInterface.h"
 #include "projects/ProjectUnit.h"
 #include "projects/SiteDownloadUnit.h"
+#include "util/Clock.h"
 #include "visit/CurrentReadings.h"
 #include "visit/VisitFormatStep.h"
 
@@ -29,7 +30,7 @@ bool TVisitReadingsStep::ReadSiteReadings(const TLoggerHeader& status, int Start
     const TDecodedLoggerHeader decoded = DecodedLoggerHeader(status);
     TLoggerHeader second = status;
     if (decoded.ReadingsPerWakeup > 1 || single) {
-        if (single) std::this_thread::sleep_for(std::chrono::milliseconds(FShared.SingleLoggerReadingsWaitMs));
+        if (single) Clock().SleepFor(FShared.SingleLoggerReadingsWaitMs);
         if (!ReadBothBanks(status, single, StartPosition, MidPosition, StopPosition, second)) return false;
     }
     FCtx.Site.Logger.FirstMonitorHeader = status;

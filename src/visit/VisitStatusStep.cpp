@@ -8,6 +8,7 @@
 #include "interaction/MessageSink.h"
 #include "logger/records/ConfigurationList.h"
 #include "projects/SiteDownloadUnit.h"
+#include "util/Clock.h"
 #include "visit/LoggerConnection.h"
 
 bool TVisitStatusStep::UpdateConfig(int StartPosition, int StopPosition) {
@@ -36,7 +37,7 @@ bool TVisitStatusStep::UpdateConfig(int StartPosition, int StopPosition) {
     }
     FCtx.Site.Logger.ClockData = clock;
     progress.SetProgress(p2);
-    if (FShared.ClockSettleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FShared.ClockSettleMs));
+    Clock().SleepFor(FShared.ClockSettleMs);
 
     progress.SetSpan(p2, p3);
     TLoggerHeader header{};

@@ -198,8 +198,12 @@ TEST_F(PacketTalkTest, ShortAnswerIsRejected) {
     };
     std::string error, diagnostics;
     TBytes input;
+    const auto slept = SimulatedClock().Slept();
     EXPECT_EQ(logger.Framing().TalkWithPackets({0xCE, 0xCE}, input, error, diagnostics, 1), crUnknown);
     EXPECT_NE(error.find("ReturnedPacketID=-1"), std::string::npos);
+    // Each of the three attempts waited out (nearly all of) the first-use latency
+    // of 3 s, and did so by sleeping on the port's simulated clock.
+    EXPECT_GE(SimulatedClock().Slept() - slept, std::chrono::milliseconds(8500));
 }
 
 TEST_F(PacketTalkTest, GenerationAndRetryLimits) {

@@ -378,6 +378,9 @@ TEST_F(TalkTest, TalkOpensTheClosedPortAndRaisesRTS) {
 }
 
 TEST_F(TalkTest, CancelEndsTheTalkAndStaysUntilTheOperationEnds) {
+    // The cancel comes from another thread after a real pause, so this talk waits
+    // in real time.
+    port.UseRealTime();
     TCommunicationProgress& progress = logger.CommunicationProgress();
     logger.GlobalCOMTimeOut = 5;
     {

@@ -377,6 +377,8 @@ TEST_F(ConnectionTest, ModemLinkDialsTheSiteNumber) {
     WriteFileAtomic(folder / "modems.ini", "[Sim Modem]\r\nPort=" + server.ModemPath() + "\r\nInit=ATZ\r\n");
     connection.ProgramFolder = folder.string();
     project.ComSettings.Modem.TimeOut = 2;
+    // The simulated modem wants 200 ms of silence around "+++".
+    connection.ModemEscapeGuardMs = 250;
     connection.SetSelectedGeneration(lgGen1);
     connection.SetAddressText("Weir|5551234");
     ASSERT_TRUE(connection.ConnectIfNeeded());

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "logger/link/LoggerFraming.h"
+#include "util/Clock.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr size_t MaxPacketFrameSize = 242;
 
 double SecondsNow() {
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return duration<double>(Clock().Now().time_since_epoch()).count();
 }
 
 std::string SpacedHex(const TBytes& bytes) {

@@ -9,6 +9,7 @@
 
 #include "logger/link/LoggerFraming.h"
 #include "logger/records/XorParity.h"
+#include "util/Clock.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void TLoggerFraming::LogBytes(char direction, const uint8_t* data, size_t size) 
 }
 
 void TLoggerFraming::Delay(int ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Clock().SleepFor(ms);
 }
 
 void TLoggerFraming::Beep(int times) {
@@ -162,25 +163,24 @@ void TLoggerFraming::SendBytesSlowly(const TBytes& bytes) {
 
 void TLoggerFraming::RestartDataStream() {
     FDataStream.clear();
-    FArrivals.Restart(std::chrono::steady_clock::now());
+    FArrivals.Restart(Clock().Now());
 }
 
 size_t TLoggerFraming::ReadBatch(int timeoutMs) {
     TBytes batch;
     const size_t n = FPort->Read(batch, timeoutMs);
-    FArrivals.NoteRead(std::chrono::steady_clock::now(), FDataStream.size(), n);
+    FArrivals.NoteRead(Clock().Now(), FDataStream.size(), n);
     if (n > 0) DataAvailable(batch);
     return n;
 }
 
 bool TLoggerFraming::WaitForReply(int timeOutMs, bool& timedOut) {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
+    const auto deadline = Clock().Now() + std::chrono::milliseconds(std::max(timeOutMs, 0));
     const std::stop_token stop = FProgress.StopToken();
     while (!FDataReturned) {
         if (stop.stop_requested()) return false;
         const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock().Now()).count();
         if (remaining <= 0) break;
         if (!FPort->IsOpen()) {
             // Nothing can arrive on a closed port: let the time run out.
@@ -511,11 +511,11 @@ TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
         // Let the burst finish: the logger's own prompt after the reply, if it sends
         // one, comes within a few byte times.
         if (!UsePackets && FDataStream.size() <= end) {
-            const auto until = std::chrono::steady_clock::now() +
+            const auto until = Clock().Now() +
                                std::chrono::milliseconds(std::max(20, 4 * ByteTimeMs(FPort)));
             while (FDataStream.size() <= end && FPort->IsOpen()) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      until - std::chrono::steady_clock::now())
+                                      until - Clock().Now())
                                       .count();
                 if (left <= 0) break;
                 ReadBatch(static_cast<int>(std::min<long long>(left, WaitSliceMs)));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "util/Clock.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string FindFinalReply(const std::string& text) {
     return "";
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) { Clock().SleepFor(ms); }
 
 }  // namespace
 
@@ -60,8 +61,8 @@ std::string TModemLoggerPort::Command(const std::string& text, int timeoutMs,
     const std::string line = text + "\r";
     if (!FLine->Write(reinterpret_cast<const uint8_t*>(line.data()), line.size())) return "";
     TBytes received;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline && !stop.stop_requested()) {
+    const auto deadline = Clock().Now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock().Now() < deadline && !stop.stop_requested()) {
         FLine->Read(received, 50);
         const std::string reply =
             FindFinalReply(std::string(received.begin(), received.end()));

@@ -1,7 +1,5 @@
 #include "logger/link/ScriptedLoggerPort.h"
 
-#include <thread>
-
 TPortOpenResult TScriptedLoggerPort::Open(std::stop_token) {
     if (OpenResult != poOK) {
         FLastError = OpenResult == poInUse ? "Port in use" : "Port could not be opened";
@@ -22,7 +20,7 @@ bool TScriptedLoggerPort::Write(const uint8_t* data, size_t size) {
     if (!FOpen) return false;
     ++FWriteCalls;
     // Like the logger, the port prompts only after a full period of silence.
-    FLastPrompt = std::chrono::steady_clock::now();
+    FLastPrompt = Clock().Now();
     FAllWritten.insert(FAllWritten.end(), data, data + size);
     if (FCollecting.empty()) FFrames.emplace_back();
     FCollecting.insert(FCollecting.end(), data, data + size);
@@ -40,18 +38,18 @@ size_t TScriptedLoggerPort::Read(TBytes& out, int timeoutMs) {
     if (!FOpen) return 0;
     if (FIncoming.empty() && timeoutMs > 0) {
         using namespace std::chrono;
-        const auto now = steady_clock::now();
+        const auto now = Clock().Now();
         if (PromptPeriodMs > 0) {
             const auto due = FLastPrompt + milliseconds(PromptPeriodMs);
             if (due <= now + milliseconds(timeoutMs)) {
-                if (due > now) std::this_thread::sleep_until(due);
-                FLastPrompt = steady_clock::now();
+                Clock().SleepUntil(due);
+                FLastPrompt = Clock().Now();
                 FIncoming.push_back('*');
             } else {
-                std::this_thread::sleep_for(milliseconds(timeoutMs));
+                Clock().SleepFor(timeoutMs);
             }
         } else {
-            std::this_thread::sleep_for(milliseconds(timeoutMs));
+            Clock().SleepFor(timeoutMs);
         }
     }
     const size_t n = FIncoming.size();

@@ -2,6 +2,11 @@
 // An in-process port for tests: bytes written are collected and handed to a
 // responder, whose answer is queued as received bytes. When it is idle, the port
 // can send the logger's "*" prompt at a fixed period like a real logger does.
+//
+// The port runs in simulated time: while it exists the program's Clock() is the
+// simulated clock, so a read that waits for bytes that never come (and every
+// pause of the talk) returns at once with the clock moved on. A test whose other
+// thread acts after a real pause calls UseRealTime() first.
 
 #include <chrono>
 #include <deque>
@@ -9,6 +14,7 @@
 #include <optional>
 
 #include "logger/link/LoggerPort.h"
+#include "util/Clock.h"
 
 class TScriptedLoggerPort : public TLoggerPort {
 public:
@@ -17,7 +23,8 @@ public:
     // returning nullopt keeps collecting (for frames sent one byte at a time).
     using TResponder = std::function<std::optional<TBytes>(const TBytes& written)>;
 
-    explicit TScriptedLoggerPort(std::string name = "scripted") : FName(std::move(name)) {}
+    explicit TScriptedLoggerPort(std::string name = "scripted")
+        : FName(std::move(name)), FSimulatedTime(std::in_place) {}
 
     using TLoggerPort::Open;
     TPortOpenResult Open(std::stop_token stop) override;
@@ -41,6 +48,9 @@ public:
     // Queues bytes as if the logger had sent them.
     void Feed(const TBytes& bytes) { FIncoming.insert(FIncoming.end(), bytes.begin(), bytes.end()); }
     void SetClosedByPeer(bool closed) { FClosedByPeer = closed; }
+    // From now on this port waits in real time (the clock stays simulated while
+    // another simulated-time user lives).
+    void UseRealTime() { FSimulatedTime.reset(); }
 
     // Everything written since the port was made, and the frames (bytes written
     // between two answers) that were answered or are being collected.
@@ -64,5 +74,6 @@ private:
     TBytes FCollecting;
     TBytes FAllWritten;
     std::vector<TBytes> FFrames;
-    std::chrono::steady_clock::time_point FLastPrompt = std::chrono::steady_clock::now();
+    std::optional<TSimulatedTime> FSimulatedTime;
+    TClock::TTimePoint FLastPrompt = Clock().Now();
 };
