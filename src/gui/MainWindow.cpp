@@ -264,6 +264,7 @@ void TMainWindow::BuildPages(const TPageRegistry* registry) {
 void TMainWindow::BuildStatusBar() {
     FStatus = new QLabel(this);
     FStatus->setObjectName("StatusText");
+    FStatus->setText("Ready");
     FProjectStatus = new QLabel(this);
     FFormatStatus = new QLabel(this);
     FFormatStatus->setObjectName("FormatFileStatus");

@@ -54,7 +54,7 @@ void TSplashPicture::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(255, 255, 255, 140), 3));
     QPolygonF trace;
     const double samples[] = {0.55, 0.50, 0.58, 0.42, 0.47, 0.35, 0.40, 0.30, 0.36, 0.28, 0.33};
-    for (int i = 0; i < 11; ++i) trace << QPointF(30 + i * 34, height() * samples[i]);
+    for (int i = 0; i < 11; ++i) trace << QPointF(30 + i * 34, 40 + 200 * samples[i]);
     p.drawPolyline(trace);
     p.setPen(Qt::white);
     QFont title = font();
