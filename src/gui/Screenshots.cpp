@@ -1,0 +1,98 @@
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "MainWindow.h"
+#include "ProgressWindow.h"
+#include "SplashForm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* EditionFileName(TEdition e) {
+    return e == edViewer ? "lumora" : e == edSingleLogger ? "sentrel" : "orvane";
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) {
+        error = "cannot create the folder " + folder + (ec ? ": " + ec.message() : "");
+        return -1;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        error = "no temporary folder for the pictures' program folder";
+        return -1;
+    }
+    const fs::path root = scratch.path().toStdString();
+    int written = 0;
+    bool failed = false;
+    auto save = [&](QWidget& widget, const std::string& name) {
+        Settle();
+        const std::string file = (fs::path(folder) / (name + ".png")).string();
+        if (widget.grab().save(QString::fromStdString(file), "PNG")) ++written;
+        else if (!failed) {
+            failed = true;
+            error = "cannot write " + file;
+        }
+    };
+
+    for (TEdition edition : {edFull, edViewer, edSingleLogger}) {
+        TMainWindowSetup s = setup;
+        s.Edition = edition;
+        s.Env.ProgramFolder = root / EditionFileName(edition) / "program";
+        s.Env.OneLogFolder = root / EditionFileName(edition) / "1log";
+        s.Env.DefaultProjectFolder = root / EditionFileName(edition) / "Vestrel";
+        s.Env.DocumentsFolder = root / EditionFileName(edition) / "Documents";
+        s.Env.TempFolder = root / "tmp";
+        fs::create_directories(s.Env.TempFolder, ec);
+        SeedProgramFolder(s.Env.ProgramFolder, InstalledShareFolder());
+        s.Ports = {"COM1", "COM3", "/dev/ttyUSB0"};
+        s.FindPorts = false;
+        s.Unattended = true;
+        TMainWindow window(s);
+        window.resize(1366, 768);
+        window.show();
+        save(window, std::string("main-window-") + EditionFileName(edition));
+        TSplashPicture splash(edition);
+        save(splash, std::string("splash-") + EditionFileName(edition));
+        if (edition != edFull) continue;
+
+        window.MoreButtonClick();
+        window.SelectButton(window.Button("&Data"));
+        save(window, "main-window-orvane-more");
+        if (QMenu* logger = window.Menu("Logger")) {
+            logger->adjustSize();
+            save(*logger, "menu-logger");
+        }
+        TAboutBox about(edition, &window);
+        save(about, "about");
+        TProgressWindow& progress = window.ProgressWindow();
+        progress.ShowOperation("Downloading site");
+        progress.SetState("Downloading site - Reading memory", "Sector 2 of 4", 45, true);
+        save(progress, "progress");
+        progress.EndOperation();
+        QMessageBox question(QMessageBox::Question, "Orvane 4",
+                             "The file /home/user/Vestrel/TXT/Site_012_WEIR.prn already exists.  Would you like "
+                             "to replace the existing file?",
+                             QMessageBox::Yes | QMessageBox::No, &window);
+        save(question, "question");
+        QMessageBox message(QMessageBox::Critical, "Orvane 4", "Could not open COM3.", QMessageBox::Ok, &window);
+        save(message, "message");
+    }
+    return failed ? -1 : written;
+}
