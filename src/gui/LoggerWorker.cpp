@@ -52,7 +52,7 @@ void TLoggerWorker::Shutdown() {
         }
     }
     FConnection.reset();
-    FLogger.SetPort(nullptr);
+    FLogger.Framing().SetPort(nullptr);
     moveToThread(QCoreApplication::instance()->thread());
 }
 
@@ -125,8 +125,8 @@ void TLoggerWorker::Prepare(const TWorkerRequest& request) {
             const std::string bare = prefix == lgGen1 || prefix == lgGen2 ? n.substr(2) : n;
             if (!bare.empty() && bare[0] == '/') FConnection->SetDirectPortName(bare);
         }
-        FLogger.UsePackets = false;
-        FLogger.Initialize();
+        FLogger.Framing().UsePackets = false;
+        FLogger.Framing().Initialize();
     }
     TSiteVisitContext context{FLogger, FState, FProject, FProjectFolder, FEnv, FSite,
                               FFormat, FUnits, FPrompt, FMessages};
@@ -209,7 +209,7 @@ bool TLoggerWorker::Download(const TWorkerRequest& request) {
 bool TLoggerWorker::Retrieve(const TWorkerRequest& request) {
     return Start("Retrieving data", request, [this] {
         TWorkerResult r;
-        r.Ok = FController->DownloadSpeedButtonClick();
+        r.Ok = FController->RetrieveDataFromLogger();
         r.Text = r.Ok ? "Data retrieved" : "The data was not retrieved";
         return r;
     });

@@ -107,8 +107,6 @@ TMainWindow::TMainWindow(const TMainWindowSetup& setup)
       FMessageBoxes(this),
       FMessages(FMessageBoxes, [this] { return FProjects.CurrentProject.Options.SuppressAllMessages; }) {
     setObjectName("MainForm");
-    FState.RunningAsLumora = FEdition == edViewer;
-    FState.RunningAsSentrel = FEdition == edSingleLogger;
     FState.CurrentSiteDownload = &FSite;
     FState.CurrentProject = nullptr;
     FPrompt.Title = FMessageBoxes.Title = EditionTitle(FEdition);

@@ -18,6 +18,7 @@
 #include "DialogPrompt.h"
 #include "LoggerWorker.h"
 #include "PageRegistry.h"
+#include "app/Edition.h"
 #include "app/StartupCommandLine.h"
 #include "interaction/ApplicationState.h"
 #include "projects/ProjectUnit.h"

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "app/Edition.h"
 #include "app/StartupCommandLine.h"
 
 // The executable's file version as built ("0.1.0.0").

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Edition.h"
 #include "app/StartupCommandLine.h"
 #include "gui/MainWindow.h"
 #include "gui/PageRegistry.h"
