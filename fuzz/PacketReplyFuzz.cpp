@@ -9,16 +9,17 @@
 #include <cstdlib>
 #include <optional>
 
+#include "logger/link/LoggerFrameFormat.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const TBytes packet(data + 1, data + size);
-    TLoggerHWInterface::CRCChecksumIsOKVestrelPacket(packet);
-    TLoggerHWInterface::CRCChecksumIsOKForNotVestrelPacket(packet);
-    TLoggerHWInterface::GetPacketID(packet);
-    TLoggerHWInterface::ExtractPacketData(packet);
+    TLoggerFrameFormat::CRCChecksumIsOKVestrelPacket(packet);
+    TLoggerFrameFormat::CRCChecksumIsOKForNotVestrelPacket(packet);
+    TLoggerFrameFormat::GetPacketID(packet);
+    TLoggerFrameFormat::ExtractPacketData(packet);
 
     TScriptedLoggerPort port;
     // Long enough that the talk never waits out its packet time-out.
@@ -26,16 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (answer.size() < 120) answer.resize(120, 0);
     port.Responder = [&answer](const TBytes&) { return std::optional<TBytes>(answer); };
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.Generation = (data[0] & 1) ? lgGen2 : lgGen1;
-    logger.UsePackets = true;
-    logger.MaxXORRetries = 1;
-    logger.MinPacketTimeOut = 1;
+    logger.Framing().SetPort(&port);
+    logger.Framing().Initialize();
+    logger.Framing().Generation = (data[0] & 1) ? lgGen2 : lgGen1;
+    logger.Framing().UsePackets = true;
+    logger.Framing().MaxXORRetries = 1;
+    logger.Framing().MinPacketTimeOut = 1;
     TBytes reply;
     std::string error, diagnostics;
-    if (logger.TalkWithPackets({0xC0, 0xC0}, reply, error, diagnostics, 11) == crOK &&
-        !TLoggerHWInterface::CRCChecksumIsOKVestrelPacket(answer))
+    if (logger.Framing().TalkWithPackets({0xC0, 0xC0}, reply, error, diagnostics, 11) == crOK &&
+        !TLoggerFrameFormat::CRCChecksumIsOKVestrelPacket(answer))
         std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "logger/link/LoggerFrameFormat.h"
 #include "logger/link/LoggerHWInterface.h"
 #include "logger/link/ScriptedLoggerPort.h"
 
@@ -31,20 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return answers[std::min(n++, answers.size() - 1)];
     };
     TLoggerHWInterface logger;
-    logger.SetPort(&port);
-    logger.Initialize();
-    logger.GlobalCOMTimeOut = 0.002;
-    logger.MaxXORRetries = settings & 3;
-    logger.WaitForTrailingStar = settings & 4;
-    logger.SetLatency(settings & 8 ? 300 : 0);
+    logger.Framing().SetPort(&port);
+    logger.Framing().Initialize();
+    logger.Framing().GlobalCOMTimeOut = 0.002;
+    logger.Framing().MaxXORRetries = settings & 3;
+    logger.Framing().WaitForTrailingStar = settings & 4;
+    logger.Framing().SetLatency(settings & 8 ? 300 : 0);
 
     TBytes input, extra;
     std::string error;
-    const int result = logger.Talk({0xC2, 0xC2}, input, extra, expected, error, settings & 16,
+    const int result = logger.Framing().Talk({0xC2, 0xC2}, input, extra, expected, error, settings & 16,
                                    settings & 32);
     if (result == crOK && expected >= 2) {
         if (input.size() < size_t(expected)) std::abort();
-        if (!TLoggerHWInterface::DataXORCheck(TBytes(input.begin(), input.begin() + expected)))
+        if (!TLoggerFrameFormat::DataXORCheck(TBytes(input.begin(), input.begin() + expected)))
             std::abort();
     }
     // An addressed memory read: the echoed address and the parity are checked too.
