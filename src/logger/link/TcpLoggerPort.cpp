@@ -1,6 +1,46 @@
 #include "logger/link/TcpLoggerPort.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <QHostAddress>
 #include <QTcpSocket>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The addresses of `host`, looked up in this thread. Qt's own look-up of a name
+// runs on a pool thread of its own, which may still be at work when a failed
+// program ends and then crashes it.
+std::vector<QHostAddress> Resolve(const std::string& host, std::string& error) {
+    QHostAddress literal;
+    if (literal.setAddress(QString::fromStdString(host))) return {literal};
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    if (rc != 0) {
+        bool notFound = rc == EAI_NONAME;
+#ifdef EAI_NODATA
+        notFound = notFound || rc == EAI_NODATA;
+#endif
+        error = notFound ? "Host not found" : ::gai_strerror(rc);
+        return {};
+    }
+    std::vector<QHostAddress> addresses;
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        const QHostAddress address(a->ai_addr);
+        if (!address.isNull() && std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+            addresses.push_back(address);
+    }
+    ::freeaddrinfo(list);
+    if (addresses.empty()) error = "Host not found";
+    return addresses;
+}
+
+}  // namespace
 
 TTcpLoggerPort::TTcpLoggerPort(std::string host, int port, int baud)
     : FHost(std::move(host)), FPort(port) {
@@ -18,16 +58,24 @@ TPortOpenResult TTcpLoggerPort::Open(std::stop_token) {
         FLastError = "Invalid socket address \"" + Name() + "\"";
         return poFailed;
     }
-    FSocket = std::make_unique<QTcpSocket>();
-    FSocket->connectToHost(QString::fromStdString(FHost), static_cast<quint16>(FPort));
-    // One wait of ConnectTimeOutMs: a connection attempt whose wait times out is
-    // given up, so this wait cannot be cut into slices that look at a stop request.
-    if (!FSocket->waitForConnected(ConnectTimeOutMs)) {
+    std::string lookupError;
+    const std::vector<QHostAddress> addresses = Resolve(FHost, lookupError);
+    if (addresses.empty()) {
+        FLastError = Name() + ": " + lookupError;
+        return poFailed;
+    }
+    // One wait of ConnectTimeOutMs per address: a connection attempt whose wait
+    // times out is given up, so this wait cannot be cut into slices that look at
+    // a stop request.
+    for (const QHostAddress& address : addresses) {
+        FSocket = std::make_unique<QTcpSocket>();
+        FSocket->connectToHost(address, static_cast<quint16>(FPort));
+        if (FSocket->waitForConnected(ConnectTimeOutMs)) break;
         FLastError = Name() + ": " + FSocket->errorString().toStdString();
         FSocket->abort();
         FSocket.reset();
-        return poFailed;
     }
+    if (!FSocket) return poFailed;
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return poOK;
 }
