@@ -159,6 +159,7 @@ void TFileLoader::ProcessRaw(const std::string& fileName) {
         const auto chosen = FWindow.Prompt().AskSaveFileName(request);
         if (!chosen) return;
         prn = *chosen;
+        if (fs::path(prn).extension().empty()) prn += ".prn";
     } else if (options.WarnAboutPrnFileNameConflicts && fs::exists(prn)) {
         if (!FWindow.Prompt().AskYesNo({qkReplaceFile, PrnReplaceQuestion(prn), false})) return;
     }

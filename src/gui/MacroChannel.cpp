@@ -26,19 +26,17 @@ bool TMacroChannel::Listening() const { return FServer->isListening(); }
 
 bool TMacroChannel::Listen(QString* error) {
     const QString name = ServerName(FEdition);
-    if (FServer->listen(name)) return true;
-    if (FServer->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(1000)) {
-            probe.disconnectFromServer();
-            if (error) *error = QString("another copy of %1 takes the macros (%2)").arg(EditionTitle(FEdition), name);
-            return false;
-        }
-        // Left behind by a copy that ended without closing it.
-        QLocalServer::removeServer(name);
-        if (FServer->listen(name)) return true;
+    // The name is taken over silently when its socket file is there, so a copy
+    // that answers is asked first; a file left by a copy that ended is replaced.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+        probe.abort();
+        if (error) *error = QString("another copy of %1 takes the macros (%2)").arg(EditionTitle(FEdition), name);
+        return false;
     }
+    QLocalServer::removeServer(name);
+    if (FServer->listen(name)) return true;
     if (error) *error = name + ": " + FServer->errorString();
     return false;
 }
