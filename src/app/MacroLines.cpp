@@ -41,3 +41,10 @@ std::vector<TMacroOpen> PlanMacroBatch(const std::vector<std::string>& macros,
     }
     return opens;
 }
+
+std::string OpenMacrosLine(const std::vector<std::string>& fileNames) {
+    std::string line;
+    for (const std::string& f : fileNames)
+        if (!f.empty() && f.find_first_of("\"\r\n") == std::string::npos) line += "[Open(\"" + f + "\")]";
+    return line;
+}

@@ -23,3 +23,9 @@ struct TMacroOpen {
 // chart. Other macros (and Open macros without two quotes) are ignored.
 std::vector<TMacroOpen> PlanMacroBatch(const std::vector<std::string>& macros,
                                        const std::function<bool(const std::string&)>& isChartFile = {});
+
+// The line a second start of the program sends to the running one: an Open
+// macro for each file ("[Open("a.prn")][Open("b.prn")]"). A name holding a
+// double quote or a line break cannot be carried and is left out; no files give
+// an empty line.
+std::string OpenMacrosLine(const std::vector<std::string>& fileNames);

@@ -1,5 +1,6 @@
 #include "app/StandardCommandExecutor.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "interaction/MessageSink.h"
@@ -9,7 +10,7 @@ TStandardCommandExecutor::TStandardCommandExecutor(TCommandTarget& target,
                                                    TScanSiteController& scanner,
                                                    TMessageSink& messages,
                                                    std::function<TDateTime()> clock)
-    : FTarget(target), FScanner(scanner), FMessages(messages), FClock(std::move(clock)) {
+    : FTarget(target), FScanner(&scanner), FMessages(messages), FClock(std::move(clock)) {
     if (!FClock) FClock = [] { return Now(); };
 }
 
@@ -17,7 +18,15 @@ bool TStandardCommandExecutor::ActivateProject(const std::string& name) {
     return FTarget.ActivateRegisteredProject(name);
 }
 
-void TStandardCommandExecutor::ScanSite(const TScanSiteArguments& args) { FScanner.ScanSite(args); }
+TStandardCommandExecutor::TStandardCommandExecutor(TCommandTarget& target, TMessageSink& messages,
+                                                   std::string noScanReason)
+    : FTarget(target), FScanner(nullptr), FNoScanReason(std::move(noScanReason)), FMessages(messages),
+      FClock([] { return Now(); }) {}
+
+void TStandardCommandExecutor::ScanSite(const TScanSiteArguments& args) {
+    if (!FScanner) throw std::runtime_error(FNoScanReason);
+    FScanner->ScanSite(args);
+}
 
 void TStandardCommandExecutor::Download(const TDownloadCommand& command) {
     if (!command.Address.empty()) FTarget.ApplyAddress(command.Address);

@@ -40,6 +40,8 @@ public:
     TStandardCommandExecutor(TCommandTarget& target, TScanSiteController& scanner,
                              TMessageSink& messages,
                              std::function<TDateTime()> clock = {});
+    // Without a scanner: a SCANSITE line fails with `noScanReason`.
+    TStandardCommandExecutor(TCommandTarget& target, TMessageSink& messages, std::string noScanReason);
 
     bool ActivateProject(const std::string& name) override;
     void ScanSite(const TScanSiteArguments& args) override;
@@ -53,11 +55,12 @@ public:
     void SetLineNumber(size_t number) { FLineNumber = number; }
 
 protected:
-    TScanSiteController& Scanner() { return FScanner; }
+    TScanSiteController& Scanner() { return *FScanner; }
 
 private:
     TCommandTarget& FTarget;
-    TScanSiteController& FScanner;
+    TScanSiteController* FScanner;
+    std::string FNoScanReason;
     TMessageSink& FMessages;
     std::function<TDateTime()> FClock;
     size_t FLineNumber = 0;

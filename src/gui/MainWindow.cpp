@@ -21,8 +21,11 @@
 #include <exception>
 
 #include "ActivityLights.h"
+#include "FileLoader.h"
+#include "MacroChannel.h"
 #include "ProgressWindow.h"
 #include "SplashForm.h"
+#include "WindowCommandQueue.h"
 #include "logger/link/PortNames.h"
 
 namespace {
@@ -136,6 +139,7 @@ TMainWindow::TMainWindow(const TMainWindowSetup& setup)
     WireWorker();
     StartUp(setup);
     BuildMenu();
+    BuildStartupParts(setup);
     ApplyEditionLayout();
     resize(1366, 768);
 }
@@ -338,6 +342,7 @@ void TMainWindow::BuildMenu() {
     reopen->menuAction()->setEnabled(false);
     reopen->menuAction()->setToolTip("No file has been opened yet");
     FMenuEntries.push_back({reopen->menuAction(), "File > Reopen", false});
+    FReopen = reopen;
     PageEntry(file, "Print Chart", "ChartTabSheet", "Print", chartPage);
     file->addSeparator();
     Wired(file, "Exit", [this] { close(); });
@@ -680,13 +685,9 @@ void TMainWindow::DisconnectButtonClick() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-    if (FWorker->Busy()) {
-        const bool stop = FPrompt.AskYesNo(
-            {qkYesNo, "A logger operation is still running. Cancel it and quit?", false});
-        if (!stop) {
-            event->ignore();
-            return;
-        }
+    if (!ShutDown()) {
+        event->ignore();
+        return;
     }
     FPrompt.SetClosing();
     FMessageBoxes.SetClosing();

@@ -32,7 +32,10 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 class TActivityLights;
+class TFileLoader;
+class TMacroChannel;
 class TProgressWindow;
+class TWindowCommandQueue;
 
 struct TMainWindowSetup {
     TEdition Edition = edFull;
@@ -44,6 +47,8 @@ struct TMainWindowSetup {
     // No dialogs: questions take the unattended answers, messages go to standard
     // error (pictures and tests).
     bool Unattended = false;
+    // The command-processing timer's interval (tests make it shorter).
+    int CommandIntervalMs = 3000;
 };
 
 // One entry of the main menu: enabled and wired to what it does, or disabled
@@ -91,6 +96,34 @@ public:
     QString LastSiteFile() const { return FLastSiteFile; }
     bool ConnectionIndicatorShown() const;
 
+    // ---- start-up plan, files, command queue, macros (MainWindowStartup.cpp) --------
+    bool LoadVestrelFile(const std::string& fileName, const std::string& channelPrefix);
+    // The command line's plan (after the first show).
+    void RunCommandLine(const TCommandLinePlan& plan);
+    TFileLoader& Files() { return *FFiles; }
+    TWindowCommandQueue& CommandQueue() { return *FCommandQueue; }
+    // Serves the "Macros" channel of this edition; false (with the reason) when
+    // another copy of the edition serves it.
+    bool ListenForMacros(QString* error = nullptr);
+    TMacroChannel* Macros() const { return FMacros.get(); }
+    TMessageSink& Messages() { return FMessages; }
+    TPromptInterface& Prompt() { return FPrompt; }
+    void ShowPage(const QString& pageId);
+    // A page's named action; false when the page or the action is missing.
+    bool RunPageAction(const QString& pageId, const std::string& action);
+    void SelectGenerationEntry(int generation);  // 1 or 2
+    TWorkerRequest WorkerRequest() const { return Request(); }
+    void ChangeActiveProject(const std::string& name, const std::string& path);
+    // Labels and caption after the project changed.
+    void ProjectActivated();
+    // Before each file load: chart types unchecked, caption, site description.
+    void FileLoadStarted();
+    void CheckChartType(const QString& type);
+    void AppendDownloadIndicator(const QString& text);
+    QString DownloadIndicator() const { return FDownloadIndicator; }
+    void OfferPackedProjects(const std::string& folder);
+    void ExportChartImage(const TImageExportRequest& request);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -110,7 +143,10 @@ private:
     void BuildStatusBar();
     void StartUp(const TMainWindowSetup& setup);
     void ApplyEditionLayout();
-    void ShowPage(const QString& pageId);
+    // The start-up plan's parts of the window (MainWindowStartup.cpp).
+    void BuildStartupParts(const TMainWindowSetup& setup);
+    // Shutdown: false when the close is refused.
+    bool ShutDown();
     void UpdateCaption();
     TWorkerRequest Request() const;
     void Refused();
@@ -160,5 +196,10 @@ private:
     std::map<QString, QMenu*> FMenus;
     std::vector<TMenuEntryInfo> FMenuEntries;
     QString FLastSiteFile;
+    QString FDownloadIndicator;
+    QMenu* FReopen = nullptr;
+    std::unique_ptr<TWindowCommandQueue> FCommandQueue;
+    std::unique_ptr<TFileLoader> FFiles;
+    std::unique_ptr<TMacroChannel> FMacros;
     bool FClosing = false;
 };

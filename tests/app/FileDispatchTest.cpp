@@ -199,3 +199,15 @@ TEST(MacroLines, SplitAndOpenBatch) {
     // Case-sensitive macro name; a macro without two quotes opens nothing.
     EXPECT_TRUE(PlanMacroBatch({"[open(\"/d/a.prn\")]", "[Open(\"/d/a.prn)]"}, ChartByName).empty());
 }
+
+// A second start hands its files over as Open macros that the running program
+// reads back into the same files.
+TEST(OpenMacrosLineTest, CarriesFilesTheMacroPlanReadsBack) {
+    const std::string line = OpenMacrosLine({"/data/a site.prn", "/data/b.csv", "/data/bad\"name.prn"});
+    EXPECT_EQ(line, "[Open(\"/data/a site.prn\")][Open(\"/data/b.csv\")]");
+    const auto plan = PlanMacroBatch(SplitMacroLines({line}), [](const std::string&) { return true; });
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[0].FileName, "/data/a site.prn");
+    EXPECT_EQ(plan[1].FileName, "/data/b.csv");
+    EXPECT_EQ(OpenMacrosLine({}), "");
+}

@@ -5,9 +5,14 @@
 //   orvane [FILE...]            the window, opening the files given
 //   orvane --help | --version
 //   orvane --screenshots DIR    writes PNG pictures of the window and its dialogs
+//   orvane --macro LINE         sends a macro line to the running program
+//
+// A second start of an edition that is already running hands its files to the
+// running one (as Open macros over the "Macros" channel) and ends.
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +21,8 @@
 
 #include "app/Edition.h"
 #include "app/StartupCommandLine.h"
+#include "app/MacroLines.h"
+#include "gui/MacroChannel.h"
 #include "gui/MainWindow.h"
 #include "gui/PageRegistry.h"
 #include "gui/Screenshots.h"
@@ -31,7 +38,11 @@ const char* const Help =
     "       orvane /loadprojects DIR    offers the packed projects (*.ppf) of DIR\n"
     "       orvane --screenshots DIR    writes PNG pictures of the main window and its\n"
     "                                   dialogs at 1366x768 into DIR, then ends\n"
+    "       orvane --macro LINE         sends LINE (for example [Open(\"/data/site.prn\")])\n"
+    "                                   to the running program of this edition\n"
     "       orvane --help | --version\n"
+    "\n"
+    "A second start of a running edition hands its files to the running one.\n"
     "\n"
     "Files are opened by their type (PRN, CSV, LSF, RAW, SEN, FMT, DAT, CLL ...).\n"
     "The program folder is ORVANE_HOME when set, else ~/.local/share/Orvane.\n";
@@ -68,8 +79,33 @@ int main(int argc, char** argv) {
         screenshots = args[1];
     }
 
+    std::string macro;
+    if (!args.empty() && args[0] == "--macro") {
+        if (args.size() != 2) {
+            std::fputs("orvane: --macro needs one line (see orvane --help)\n", stderr);
+            return 2;
+        }
+        macro = args[1];
+    }
+
     QApplication app(argc, argv);
     app.setApplicationName(EditionTitle(edition));
+    if (!macro.empty()) {
+        QString error;
+        if (!TMacroChannel::Send(edition, {macro}, &error)) {
+            std::fprintf(stderr, "orvane: %s\n", error.toStdString().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    const TCommandLinePlan plan = PlanCommandLine(args);
+    if (screenshots.empty() && (plan.Mode == cmNone || plan.Mode == cmLoadFiles)) {
+        // A copy of this edition runs already: it opens the files.
+        std::vector<std::string> files;
+        for (const TCommandLineLoad& l : plan.Loads)
+            files.push_back(std::filesystem::absolute(l.FileName).lexically_normal().string());
+        if (TMacroChannel::Send(edition, {OpenMacrosLine(files)}, nullptr, 1000)) return 0;
+    }
     TSplashForm splash(edition);
     if (screenshots.empty()) {
         splash.CentreOnScreen();
@@ -102,7 +138,11 @@ int main(int argc, char** argv) {
     }
 
     TMainWindow window(setup);
+    QString macroError;
+    if (!window.ListenForMacros(&macroError)) std::fprintf(stderr, "orvane: %s\n", macroError.toStdString().c_str());
     window.show();
     splash.hide();
+    // The command line is carried out once the window runs its event loop.
+    QTimer::singleShot(0, &window, [&window, &plan] { window.RunCommandLine(plan); });
     return app.exec();
 }
