@@ -5,10 +5,13 @@
 //   orvane [FILE...]            the window, opening the files given
 //   orvane --help | --version
 //   orvane --screenshots DIR    writes PNG pictures of the window and its dialogs
+//   orvane --image FILE --out PICTURE [--width W --height H]
+//                               draws the chart of a data file without a window
 
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "app/Edition.h"
 #include "app/StartupCommandLine.h"
+#include "gui/ChartPage.h"
 #include "gui/MainWindow.h"
 #include "gui/PageRegistry.h"
 #include "gui/Screenshots.h"
@@ -31,10 +35,59 @@ const char* const Help =
     "       orvane /loadprojects DIR    offers the packed projects (*.ppf) of DIR\n"
     "       orvane --screenshots DIR    writes PNG pictures of the main window and its\n"
     "                                   dialogs at 1366x768 into DIR, then ends\n"
+    "       orvane --image FILE --out PICTURE [--width W --height H]\n"
+    "                                   draws the chart of FILE (.prn, .min, .max, .avg,\n"
+    "                                   .tbz, .csv, .lsf or .dcf) into PICTURE (.png, .jpg,\n"
+    "                                   .bmp or .pdf; default 1000x600 pixels), then ends\n"
     "       orvane --help | --version\n"
     "\n"
     "Files are opened by their type (PRN, CSV, LSF, RAW, SEN, FMT, DAT, CLL ...).\n"
     "The program folder is ORVANE_HOME when set, else ~/.local/share/Orvane.\n";
+
+// --image FILE --out PICTURE [--width W] [--height H]: false with `error`.
+struct TImageArgs {
+    std::string File, Out;
+    int Width = 1000, Height = 600;
+};
+bool ParseImageArgs(const std::vector<std::string>& args, TImageArgs& image, std::string& error) {
+    if (args.size() < 2) {
+        error = "--image needs a data file (see orvane --help)";
+        return false;
+    }
+    image.File = args[1];
+    for (size_t i = 2; i < args.size(); ++i) {
+        std::string key = args[i], value;
+        const size_t eq = key.find('=');
+        if (eq != std::string::npos) {
+            value = key.substr(eq + 1);
+            key.resize(eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = key + " needs a value";
+            return false;
+        }
+        if (key == "--out") {
+            image.Out = value;
+        } else if (key == "--width" || key == "--height") {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < 16 || n > 20000) {
+                error = key + " takes a number of pixels from 16 to 20000, not \"" + value + "\"";
+                return false;
+            }
+            (key == "--width" ? image.Width : image.Height) = static_cast<int>(n);
+        } else {
+            error = "unknown option " + key + " (see orvane --help)";
+            return false;
+        }
+    }
+    if (image.Out.empty()) {
+        error = "--image needs --out PICTURE";
+        return false;
+    }
+    return true;
+}
 
 TProgramEdition ProgramEdition(TEdition e) {
     return e == edViewer ? peViewer : e == edSingleLogger ? peSingleLogger : peFull;
@@ -66,6 +119,30 @@ int main(int argc, char** argv) {
             return 2;
         }
         screenshots = args[1];
+    }
+
+    if (!args.empty() && args[0] == "--image") {
+        TImageArgs image;
+        std::string error;
+        if (!ParseImageArgs(args, image, error)) {
+            std::fprintf(stderr, "orvane: %s\n", error.c_str());
+            return 2;
+        }
+        // Drawing needs no screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const TProjectEnvironment env = DefaultProjectEnvironment(ProgramEdition(edition));
+        const std::string units = (env.ProgramFolder / "Units.xml").string();
+        const int axes = RenderChartImage(image.File, image.Out, image.Width, image.Height,
+                                          std::filesystem::is_regular_file(units) ? units : "", error);
+        if (axes < 0) {
+            std::fprintf(stderr, "orvane: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", image.Out.c_str());
+        return 0;
     }
 
     QApplication app(argc, argv);
@@ -104,5 +181,10 @@ int main(int argc, char** argv) {
     TMainWindow window(setup);
     window.show();
     splash.hide();
+    // Data files given on the command line open in the chart page.
+    if (auto* chart = window.findChild<TChartPage*>())
+        for (const std::string& a : args)
+            if (!ChartFileTypeOf(a).empty() && std::filesystem::is_regular_file(a))
+                chart->OpenFile(QString::fromStdString(a));
     return app.exec();
 }
