@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "ChartPage.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
 #include "SplashForm.h"
@@ -75,6 +76,11 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
         window.MoreButtonClick();
         window.SelectButton(window.Button("&Data"));
         save(window, "main-window-orvane-more");
+        // The chart page with the sample data processed from the sample RAW file.
+        if (auto* chart = window.findChild<TChartPage*>()) {
+            const fs::path sample = s.Env.ProgramFolder / "Samples" / "Sample_GV.prn";
+            if (chart->OpenFile(QString::fromStdString(sample.string()))) save(window, "chart-page");
+        }
         if (QMenu* logger = window.Menu("Logger")) {
             logger->adjustSize();
             save(*logger, "menu-logger");

@@ -85,6 +85,8 @@ TEST_F(WorkerTest, DownloadThroughTheWindowKeepsTheWindowLive) {
     EXPECT_TRUE(w.ProgressWindow().isVisible());
     ASSERT_TRUE(WaitFor([&] { return finished; }, 120000));
     EXPECT_TRUE(ok) << w.StatusText().toStdString();
+    // The window takes the end of the operation in its own turn of the event loop.
+    EXPECT_TRUE(WaitFor([&] { return !w.ProgressWindow().isVisible(); }, 10000));
     EXPECT_GT(progressEvents, 0);
     EXPECT_FALSE(w.ProgressWindow().isVisible());
     // A freeze check, not a speed measure: the window served its timer throughout.

@@ -9,11 +9,14 @@
 //
 // A second start of an edition that is already running hands its files to the
 // running one (as Open macros over the "Macros" channel) and ends.
+//   orvane --image FILE --out PICTURE [--width W --height H]
+//                               draws the chart of a data file without a window
 
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +26,7 @@
 #include "app/StartupCommandLine.h"
 #include "app/MacroLines.h"
 #include "gui/MacroChannel.h"
+#include "gui/ChartPage.h"
 #include "gui/MainWindow.h"
 #include "gui/PageRegistry.h"
 #include "gui/Screenshots.h"
@@ -40,12 +44,61 @@ const char* const Help =
     "                                   dialogs at 1366x768 into DIR, then ends\n"
     "       orvane --macro LINE         sends LINE (for example [Open(\"/data/site.prn\")])\n"
     "                                   to the running program of this edition\n"
+    "       orvane --image FILE --out PICTURE [--width W --height H]\n"
+    "                                   draws the chart of FILE (.prn, .min, .max, .avg,\n"
+    "                                   .tbz, .csv, .lsf or .dcf) into PICTURE (.png, .jpg,\n"
+    "                                   .bmp or .pdf; default 1000x600 pixels), then ends\n"
     "       orvane --help | --version\n"
     "\n"
     "A second start of a running edition hands its files to the running one.\n"
     "\n"
     "Files are opened by their type (PRN, CSV, LSF, RAW, SEN, FMT, DAT, CLL ...).\n"
     "The program folder is ORVANE_HOME when set, else ~/.local/share/Orvane.\n";
+
+// --image FILE --out PICTURE [--width W] [--height H]: false with `error`.
+struct TImageArgs {
+    std::string File, Out;
+    int Width = 1000, Height = 600;
+};
+bool ParseImageArgs(const std::vector<std::string>& args, TImageArgs& image, std::string& error) {
+    if (args.size() < 2) {
+        error = "--image needs a data file (see orvane --help)";
+        return false;
+    }
+    image.File = args[1];
+    for (size_t i = 2; i < args.size(); ++i) {
+        std::string key = args[i], value;
+        const size_t eq = key.find('=');
+        if (eq != std::string::npos) {
+            value = key.substr(eq + 1);
+            key.resize(eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = key + " needs a value";
+            return false;
+        }
+        if (key == "--out") {
+            image.Out = value;
+        } else if (key == "--width" || key == "--height") {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < 16 || n > 20000) {
+                error = key + " takes a number of pixels from 16 to 20000, not \"" + value + "\"";
+                return false;
+            }
+            (key == "--width" ? image.Width : image.Height) = static_cast<int>(n);
+        } else {
+            error = "unknown option " + key + " (see orvane --help)";
+            return false;
+        }
+    }
+    if (image.Out.empty()) {
+        error = "--image needs --out PICTURE";
+        return false;
+    }
+    return true;
+}
 
 TProgramEdition ProgramEdition(TEdition e) {
     return e == edViewer ? peViewer : e == edSingleLogger ? peSingleLogger : peFull;
@@ -77,6 +130,30 @@ int main(int argc, char** argv) {
             return 2;
         }
         screenshots = args[1];
+    }
+
+    if (!args.empty() && args[0] == "--image") {
+        TImageArgs image;
+        std::string error;
+        if (!ParseImageArgs(args, image, error)) {
+            std::fprintf(stderr, "orvane: %s\n", error.c_str());
+            return 2;
+        }
+        // Drawing needs no screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const TProjectEnvironment env = DefaultProjectEnvironment(ProgramEdition(edition));
+        const std::string units = (env.ProgramFolder / "Units.xml").string();
+        const int axes = RenderChartImage(image.File, image.Out, image.Width, image.Height,
+                                          std::filesystem::is_regular_file(units) ? units : "", error);
+        if (axes < 0) {
+            std::fprintf(stderr, "orvane: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", image.Out.c_str());
+        return 0;
     }
 
     std::string macro;

@@ -49,10 +49,18 @@ struct TChartSeries {
     }
 };
 
+// A text box on a chart, placed in pixels from the chart's top-left corner.
+struct TChartAnnotation {
+    std::string Text;
+    int Left = 0, Top = 0;
+    bool operator==(const TChartAnnotation&) const = default;
+};
+
 // An axis limit a reader fixed; nullopt leaves it to the data range.
 struct TChartModel {
     std::string Title;
     std::vector<TChartSeries> Series;
+    std::vector<TChartAnnotation> Annotations;
     bool BottomAxisShowsPointLabels = false;  // else the x values
     std::optional<double> BottomAxisMinimum, BottomAxisMaximum;
     std::optional<double> LeftAxisMinimum, LeftAxisMaximum;

@@ -1,0 +1,333 @@
+#include "ChartView.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+// Day numbers count from 30 December 1899; the time axis shows seconds since 1970.
+constexpr double kUnixEpochDayNumber = 25569.0;
+double AxisKey(const TChartSeries& s, double x) {
+    return s.XIsDateTime ? (x - kUnixEpochDayNumber) * 86400.0 : x;
+}
+
+Qt::PenStyle PenStyleOf(TChartPenStyle style) {
+    switch (style) {
+        case psDash: return Qt::DashLine;
+        case psDot: return Qt::DotLine;
+        case psDashDot: return Qt::DashDotLine;
+        case psDashDotDot: return Qt::DashDotDotLine;
+        default: return Qt::SolidLine;
+    }
+}
+
+}  // namespace
+
+TChartView::TChartView(QWidget* parent) : QCustomPlot(parent) {
+    setBackground(Qt::white);
+    setNoAntialiasingOnDrag(true);
+    setInteractions(QCP::iSelectItems);
+    setSelectionRectMode(QCP::srmZoom);
+    plotLayout()->insertRow(0);
+    FTitle = new QCPTextElement(this, "", QFont(font().family(), 11, QFont::Bold));
+    plotLayout()->addElement(0, 0, FTitle);
+    legend->setVisible(true);
+    legend->setFont(QFont(font().family(), 8));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    ShowChart(TChartModel(), nullptr);
+}
+
+void TChartView::Redraw() {
+    // A chart not on screen draws when it is shown (and when it is saved).
+    if (isVisible() && width() > 0 && height() > 0) replot();
+}
+
+void TChartView::showEvent(QShowEvent* event) {
+    QCustomPlot::showEvent(event);
+    replot();
+}
+
+void TChartView::SetTitle(const QString& title) {
+    FModel.Title = title.toStdString();
+    FTitle->setText(title);
+    FTitle->setVisible(!title.isEmpty());
+    Redraw();
+}
+
+void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* layout) {
+    FModel = chart;
+    clearGraphs();
+    clearItems();
+    FAnnotations.clear();
+    FGraphs.clear();
+    FZoomHistory.clear();
+    QCPAxisRect* rect = axisRect();
+    for (QCPAxis* extra : rect->axes(QCPAxis::atLeft | QCPAxis::atRight))
+        if (extra != yAxis && extra != yAxis2) rect->removeAxis(extra);
+    FUnitAxes.clear();
+
+    // One axis per unit: the first on the left axis, the second on the right
+    // axis, the others added further out on their side.
+    if (layout && !layout->Axes.empty()) {
+        for (size_t k = 0; k < layout->Axes.size(); ++k) {
+            const TChartAxisPlacement& p = layout->Axes[k];
+            QCPAxis* axis = k == 0 ? yAxis : k == 1 ? yAxis2
+                                   : rect->addAxis(p.RightSide ? QCPAxis::atRight : QCPAxis::atLeft);
+            axis->setLabel(QString::fromStdString(p.Title));
+            axis->setVisible(true);
+            FUnitAxes.push_back(axis);
+        }
+        yAxis2->setVisible(layout->Axes.size() > 1);
+    } else {
+        yAxis->setLabel("");
+        yAxis2->setVisible(false);
+    }
+
+    const bool dateTime = !chart.Series.empty() && chart.Series[0].XIsDateTime;
+    if (dateTime) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeFormat("MM/dd/yy\nhh:mm");
+        ticker->setTimeZone(QTimeZone::utc());
+        xAxis->setTicker(ticker);
+    } else {
+        xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+
+    for (size_t i = 0; i < chart.Series.size(); ++i) {
+        const TChartSeries& s = chart.Series[i];
+        QCPAxis* valueAxis = yAxis;
+        if (layout && i < layout->SeriesAxis.size() && layout->SeriesAxis[i] >= 0 &&
+            static_cast<size_t>(layout->SeriesAxis[i]) < FUnitAxes.size())
+            valueAxis = FUnitAxes[layout->SeriesAxis[i]];
+        QCPGraph* graph = addGraph(xAxis, valueAxis);
+        graph->setName(QString::fromStdString(s.Title));
+        graph->setPen(QPen(QColor(s.Color.R, s.Color.G, s.Color.B), std::max(1, s.PenWidth),
+                           PenStyleOf(s.PenStyle)));
+        graph->setAdaptiveSampling(true);
+        QVector<double> keys(static_cast<int>(s.Count())), values(static_cast<int>(s.Count()));
+        for (size_t p = 0; p < s.Count(); ++p) {
+            keys[static_cast<int>(p)] = AxisKey(s, s.X[p]);
+            values[static_cast<int>(p)] = s.Y[p];  // NaN breaks the line
+        }
+        graph->setData(keys, values);
+        graph->setVisible(s.Active);
+        if (!s.Active) graph->removeFromLegend();
+        FGraphs.push_back(graph);
+    }
+    legend->setVisible(!chart.Series.empty());
+    for (const TChartAnnotation& a : chart.Annotations)
+        AddAnnotation(QString::fromStdString(a.Text), QPoint(a.Left, a.Top));
+    FTitle->setText(QString::fromStdString(chart.Title));
+    FTitle->setVisible(!chart.Title.empty());
+    const std::vector<QCPAxis*> zoomed = AllAxes();
+    rect->setRangeZoomAxes(QList<QCPAxis*>(zoomed.begin(), zoomed.end()));
+    ResetZoom();
+}
+
+std::vector<QCPAxis*> TChartView::VerticalAxes() const {
+    std::vector<QCPAxis*> axes;
+    for (QCPAxis* a : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
+        if (a->visible()) axes.push_back(a);
+    return axes;
+}
+
+std::vector<QCPAxis*> TChartView::AllAxes() const {
+    std::vector<QCPAxis*> axes{xAxis};
+    for (QCPAxis* a : VerticalAxes()) axes.push_back(a);
+    return axes;
+}
+
+int TChartView::VerticalAxisCount() const { return static_cast<int>(VerticalAxes().size()); }
+
+QStringList TChartView::VerticalAxisTitles() const {
+    QStringList titles;
+    for (QCPAxis* a : VerticalAxes()) titles << a->label();
+    return titles;
+}
+
+void TChartView::SetSeriesActive(size_t index, bool active) {
+    if (index >= FGraphs.size()) return;
+    FModel.Series[index].Active = active;
+    FGraphs[index]->setVisible(active);
+    if (active) FGraphs[index]->addToLegend();
+    else FGraphs[index]->removeFromLegend();
+    Redraw();
+}
+
+void TChartView::AddAnnotation(const QString& text, QPoint at) {
+    auto* item = new QCPItemText(this);
+    item->setClipToAxisRect(false);
+    item->position->setType(QCPItemPosition::ptAbsolute);
+    item->position->setCoords(at.x(), at.y());
+    item->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    item->setText(text);
+    item->setPadding(QMargins(4, 2, 4, 2));
+    item->setPen(QPen(Qt::black));
+    item->setBrush(QBrush(QColor(255, 255, 225)));
+    item->setSelectable(true);
+    FAnnotations.push_back(item);
+    Redraw();
+    emit AnnotationsChanged();
+}
+
+void TChartView::DeleteAllAnnotations() {
+    for (QCPItemText* item : FAnnotations) removeItem(item);
+    FAnnotations.clear();
+    Redraw();
+    emit AnnotationsChanged();
+}
+
+void TChartView::DeleteLastAnnotation() {
+    if (FAnnotations.empty()) return;
+    removeItem(FAnnotations.back());
+    FAnnotations.pop_back();
+    Redraw();
+    emit AnnotationsChanged();
+}
+
+std::vector<TChartAnnotation> TChartView::Annotations() const {
+    std::vector<TChartAnnotation> out;
+    for (QCPItemText* item : FAnnotations)
+        out.push_back({item->text().toStdString(), static_cast<int>(std::lround(item->position->coords().x())),
+                       static_cast<int>(std::lround(item->position->coords().y()))});
+    return out;
+}
+
+TChartView::TRanges TChartView::CurrentRanges() const {
+    TRanges r;
+    for (QCPAxis* a : AllAxes()) r.Ranges.push_back(a->range());
+    return r;
+}
+
+void TChartView::PushZoom() { FZoomHistory.push_back(CurrentRanges()); }
+
+void TChartView::ZoomPercent(double percent) {
+    PushZoom();
+    for (QCPAxis* a : AllAxes()) {
+        const TAxisRange r = ZoomRange({a->range().lower, a->range().upper}, percent);
+        a->setRange(r.Minimum, r.Maximum);
+    }
+    Redraw();
+}
+
+bool TChartView::UndoZoom() {
+    if (FZoomHistory.empty()) return false;
+    const TRanges last = FZoomHistory.back();
+    FZoomHistory.pop_back();
+    const std::vector<QCPAxis*> axes = AllAxes();
+    for (size_t i = 0; i < axes.size() && i < last.Ranges.size(); ++i) axes[i]->setRange(last.Ranges[i]);
+    Redraw();
+    return true;
+}
+
+void TChartView::ResetZoom() {
+    FZoomHistory.clear();
+    rescaleAxes(true);
+    for (QCPAxis* a : AllAxes()) {
+        QCPRange r = a->range();
+        if (r.size() == 0) r = QCPRange(r.lower - 1, r.upper + 1);
+        a->setRange(r.lower - r.size() * 0.02, r.upper + r.size() * 0.02);
+    }
+    if (graphCount() == 0) {
+        xAxis->setRange(0, 1);
+        yAxis->setRange(-200, 200);  // an empty chart keeps a usable left axis
+    }
+    Redraw();
+}
+
+bool TChartView::SaveImage(const QString& fileName, int width, int height, QString& error) {
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    bool ok = false;
+    if (ext == "png") ok = savePng(fileName, width, height);
+    else if (ext == "jpg" || ext == "jpeg") ok = saveJpg(fileName, width, height, 1.0, 90);
+    else if (ext == "bmp") ok = saveBmp(fileName, width, height);
+    else if (ext == "pdf") ok = savePdf(fileName, width, height);
+    else {
+        error = fileName + ": the chart is written as .png, .jpg, .bmp or .pdf";
+        return false;
+    }
+    if (!ok) error = "Cannot write " + fileName;
+    return ok;
+}
+
+QCPItemText* TChartView::AnnotationAt(const QPointF& pos) const {
+    for (auto it = FAnnotations.rbegin(); it != FAnnotations.rend(); ++it)
+        if ((*it)->selectTest(pos, false) >= 0 && (*it)->selectTest(pos, false) < selectionTolerance())
+            return *it;
+    return nullptr;
+}
+
+void TChartView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    ZoomPercent(delta > 0 ? WheelZoomInPercent : WheelZoomOutPercent);
+    event->accept();
+}
+
+void TChartView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    if (event->button() == FPanButton) {
+        PushZoom();
+        FPanning = true;
+        FLastPan = event->pos();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        if (QCPItemText* item = AnnotationAt(event->pos())) {
+            FDragged = item;
+            FDragOffset = item->position->coords() - event->pos();
+            setSelectionRectMode(QCP::srmNone);  // no zooming while an annotation moves
+            event->accept();
+            return;
+        }
+        PushZoom();
+        FRectZooming = true;
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent* event) {
+    if (FPanning) {
+        const QPoint d = event->pos() - FLastPan;
+        FLastPan = event->pos();
+        for (QCPAxis* a : AllAxes()) {
+            const double shift = a->orientation() == Qt::Horizontal ? d.x() : d.y();
+            const double from = a->pixelToCoord(0), to = a->pixelToCoord(-shift);
+            a->moveRange(to - from);
+        }
+        replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    if (FDragged) {
+        FDragged->position->setCoords(event->pos() + FDragOffset);
+        replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void TChartView::mouseReleaseEvent(QMouseEvent* event) {
+    if (FPanning && event->button() == FPanButton) {
+        FPanning = false;
+        return;
+    }
+    if (FDragged && event->button() == Qt::LeftButton) {
+        FDragged = nullptr;
+        setSelectionRectMode(QCP::srmZoom);
+        emit AnnotationsChanged();
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+    if (FRectZooming && event->button() == Qt::LeftButton) {
+        FRectZooming = false;
+        // A click without a rectangle changed nothing: nothing to undo.
+        if (!FZoomHistory.empty()) {
+            const TRanges now = CurrentRanges();
+            bool same = now.Ranges.size() == FZoomHistory.back().Ranges.size();
+            for (size_t i = 0; same && i < now.Ranges.size(); ++i)
+                same = now.Ranges[i] == FZoomHistory.back().Ranges[i];
+            if (same) FZoomHistory.pop_back();
+        }
+    }
+}
