@@ -30,6 +30,7 @@
 #include "processing/RawFileReader.h"
 #include "util/FileTransaction.h"
 #include "util/FileUtils.h"
+#include "util/LargeBuffer.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "support/RawBuilder.h"
@@ -182,7 +183,10 @@ void FloorToDisk(const fs::path& folder, size_t bytes) {
     const std::string raw = ReadFileText(folder / "site.raw");
     TRawFileData data = ReadRawText(raw);
     benchmark::DoNotOptimize(data.DataStream.data());
-    std::string out(bytes, 'x');
+    // Made the way the processor makes its texts, so that only the work differs.
+    std::string out;
+    ReserveLarge(out, bytes);
+    out.append(bytes, 'x');
     TFileTransaction files;
     files.Write(folder / "floor.out", out);
     files.Commit();

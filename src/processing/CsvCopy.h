@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/LargeBuffer.h"
+
 class TCsvLineWriter;
 
 class TCsvCopy {
@@ -20,7 +22,7 @@ public:
     // Removes the last line added (the caller knows there is one).
     void RemoveLast();
     void Clear();
-    void Reserve(size_t bytes) { FBody.reserve(bytes); }
+    void Reserve(size_t bytes) { ReserveLarge(FBody, bytes); }
     bool Failed() const { return FFailed; }
     // The CSV text with the header converted from the final PRN header lines, lines
     // ended CR LF; false, leaving `text` alone, when the copy gave up. Leaves the

@@ -12,6 +12,7 @@
 #include "processing/CsvCopy.h"
 #include "util/DateTimeUtils.h"
 #include "util/HexUtils.h"
+#include "util/LargeBuffer.h"
 
 struct TDecodedLoggerHeader;
 class TOrmSensorFormat;
@@ -44,7 +45,7 @@ struct TLineList {
         EndLine();
     }
     void Reserve(size_t bytes) {
-        Body.reserve(bytes);
+        ReserveLarge(Body, bytes);
         if (Copy) Copy->Reserve(bytes);
     }
     bool HasData() const { return Body.size() > BodyHead; }
