@@ -187,6 +187,25 @@ bool FastFourDecimals(std::string_view cell, std::string& out) {
     return true;
 }
 
+// A cell the processor writes for most readings: "-12345.6789" with no leading
+// zero, four decimals and not a negative zero. Its CSV cell is itself padded to 10
+// characters, whether or not the not-for-graphing text occurs in it.
+bool IsPlainFourDecimals(std::string_view cell) {
+    size_t n = cell.size();
+    if (n < 6 || n > 11) return false;
+    size_t i = cell[0] == '-' ? 1 : 0;
+    const size_t intDigits = n - i - 5;
+    if (intDigits < 1 || intDigits > 5 || cell[n - 5] != '.') return false;
+    if (intDigits > 1 && cell[i] == '0') return false;
+    bool zero = true;
+    for (size_t k = i; k < n; ++k) {
+        if (k == n - 5) continue;
+        if (cell[k] < '0' || cell[k] > '9') return false;
+        zero = zero && cell[k] == '0';
+    }
+    return !(zero && i == 1);
+}
+
 bool IsNotForGraphing(std::string_view cell, const std::string& notForGraphingValue) {
     if (cell.find("NFG") != std::string_view::npos) return true;
     return !notForGraphingValue.empty() && cell.find(notForGraphingValue) != std::string_view::npos;
@@ -316,7 +335,9 @@ void TCsvLineWriter::AppendDataLine(std::string_view prnLine, std::string& out) 
     while (items.Next(cell)) {
         if (!firstCell) out += ',';
         firstCell = false;
-        if (IsNotForGraphing(cell, FNotForGraphing)) {
+        if (IsPlainFourDecimals(cell)) {
+            AppendPadded10(out, cell);
+        } else if (IsNotForGraphing(cell, FNotForGraphing)) {
             size_t b = 0, e = cell.size();
             while (b < e && IsBlankChar(cell[b])) ++b;
             while (e > b && IsBlankChar(cell[e - 1])) --e;

@@ -40,6 +40,8 @@ TEST(CsvLineWriter, CellsAsTheCommaTextGivesThem) {
         {dt + ",       007,      -0.0,        12", "2024-03-05 14:30:00,    7.0000,    0.0000,   12.0000"},
         {dt + ",    123456,1.23456789E12", "2024-03-05 14:30:00,123456.0000,1.23456789E12"},
         {dt + ",  0.123456", "2024-03-05 14:30:00,    0.1235"},
+        {dt + ",   -0.0000,   00.5000,-12345.6789,   +1.0000",
+         "2024-03-05 14:30:00,    0.0000,    0.5000,-12345.6789,    1.0000"},
         // Blanks separate cells; quoted cells are unquoted, doubled quotes kept once.
         {dt + ",1.5 2.5", "2024-03-05 14:30:00,    1.5000,    2.5000"},
         {dt + ",\"  1.25\",\"x\"\"NFG\"", "2024-03-05 14:30:00,    1.2500,     x\"NFG"},
@@ -68,8 +70,8 @@ TEST(CsvLineWriter, NotForGraphingValueFormatsAndColumns) {
     // A not-for-graphing value found inside a number keeps the number's text.
     EXPECT_EQ(DataLine("\"03/05/24\",\"14:30:00\",    1.5000,        -9", "-9"),
               "2024-03-05 14:30:00,    1.5000,        -9");
-    EXPECT_EQ(DataLine("\"03/05/24\",\"14:30:00\",    10.500", "0"),
-              "2024-03-05 14:30:00,    10.500");
+    EXPECT_EQ(DataLine("\"03/05/24\",\"14:30:00\",    10.500,    1.0000", "0"),
+              "2024-03-05 14:30:00,    10.500,    1.0000");
     // Patterns other than the usual ones go through the date-time formatter.
     EXPECT_EQ(DataLine("\"03/05/24\",\"09:05:07\",         1", "NFG", "dd/mm/yyyy", "h:n:s", false),
               "05-03-2024,9:5:7,    1.0000");
