@@ -4,9 +4,43 @@
 // offset; value cells rewritten with four decimals.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "util/DateTimeUtils.h"
+
 class TOrmSensorFormat;
+
+// Writes CSV lines from PRN lines, one at a time, with the CSV options of a
+// project. The processor feeds it each data line as the line is made, and the
+// whole-text conversion below feeds it the lines of a finished PRN text: both give
+// the same bytes. A line it cannot read throws EConvertError.
+class TCsvLineWriter {
+public:
+    TCsvLineWriter(char dateSeparator, const std::string& dateFormat, char timeSeparator,
+                   const std::string& timeFormat, bool dateStampInOneColumn, bool utcOffset,
+                   const std::string& notForGraphingValue);
+
+    // Takes the UTC offset from the PRN header (line 2); call before the data lines.
+    void UseHeader(const std::vector<std::string>& prnLines);
+    // Converts header lines 5-8 in place (lines 0-4 stay as they are); the list
+    // holds at least nine lines.
+    void ConvertHeader(std::vector<std::string>& prnLines) const;
+    // Appends the CSV form of one PRN data line (line 9 on), without a line end.
+    // On an exception `out` may hold part of the line.
+    void AppendDataLine(std::string_view prnLine, std::string& out);
+
+private:
+    char FDateSeparator, FTimeSeparator;
+    std::string FDateFormat, FTimeFormat, FNotForGraphing, FOffset;
+    bool FOneColumn, FUtcOffset;
+    bool FDateCacheable, FPlainTime;
+    int FThisYear = 0;
+    // The last date item read and its day; the day of the last date text written.
+    std::string FDateItem;
+    TDateTime FDateOfItem = 0, FTextDay = -1;
+    std::string FDateText, FTimeText, FScratch;
+};
 
 // Converts the PRN lines in place. Lines 0-4 stay as they are. A date, time or
 // value cell that cannot be read throws EConvertError and leaves the list half

@@ -1,11 +1,13 @@
 #include "processing/ProcessRawUnit.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "logger/records/LoggerHeader.h"
 #include "processing/BadBanks.h"
 #include "processing/CsvConversion.h"
+#include "processing/CsvCopy.h"
 #include "processing/RawDataLayout.h"
 #include "processing/RawDataPass.h"
 #include "processing/RawFileReader.h"
@@ -193,6 +195,19 @@ bool ProcessRAWFileAsStreams(std::string_view ARAWStream, std::string& APRNStrea
         for (const std::string& message : raw.Messages) ErrorString += message + "\r\n";
         const TDecodedLoggerHeader& header = raw.DecodedHeader;
 
+        // The CSV copy is written with the PRN lines. A not-for-graphing text with a
+        // line break in it would split lines of the PRN text: then, as whenever the
+        // copy gives up, the CSV text is made from the finished PRN text.
+        std::optional<TCsvLineWriter> csvWriter;
+        std::optional<TCsvCopy> csvCopy;
+        if (DuplicateCSV && ANotForGraphingValue.find_first_of("\r\n") == std::string::npos) {
+            csvWriter.emplace(CSVDateSeparator, CSVDateFormat, CSVTimeSeparator, CSVTimeFormat,
+                              CSVDateStampInOneColumn, CSVTimeStampHasUTCOffset,
+                              NotForGraphingValue);
+            csvCopy.emplace(*csvWriter);
+            lists.Prn.Copy = &*csvCopy;
+        }
+
         if (!WriteAllHeaders(header, lists, ASensorFormat, AUnits, TotalStrobeDaily, ErrorString))
             return false;
 
@@ -222,6 +237,8 @@ bool ProcessRAWFileAsStreams(std::string_view ARAWStream, std::string& APRNStrea
             }
         }
 
+        std::string csvText;
+        const bool csvMade = csvCopy && csvCopy->TakeText(lists.Prn.Head, csvText);
         APRNStream = lists.Prn.TakeText();
         if (RemoveBadMUXBanks && DidRemoveDataFromWrongBanks(APRNStream, NotForGraphingValue))
             RemovedBadMUXBanks = true;
@@ -234,7 +251,10 @@ bool ProcessRAWFileAsStreams(std::string_view ARAWStream, std::string& APRNStrea
         side(header.Maximum, lists.Max, AMAXStream);
         side(header.Average, lists.Avg, AAVGStream);
 
-        if (DuplicateCSV) {
+        if (DuplicateCSV && csvMade && !RemovedBadMUXBanks) {
+            ACSVStream = std::move(csvText);
+        } else if (DuplicateCSV) {
+            // Lines changed after they were written, or the copy gave up.
             std::vector<std::string> csv = SplitLines(APRNStream);
             ConvertPrnDateTimesToISO8601(csv, CSVDateSeparator, CSVDateFormat, CSVTimeSeparator,
                                          CSVTimeFormat, CSVDateStampInOneColumn,

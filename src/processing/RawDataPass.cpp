@@ -17,6 +17,7 @@ void TLineList::BeginBody() {
     Body = JoinLines(Head);
     BodyHead = Body.size();
     LastLineStart = std::string::npos;
+    if (Copy) Copy->Begin(Head);
 }
 
 std::string TLineList::TakeText() {
@@ -27,7 +28,10 @@ std::string TLineList::TakeText() {
     else
         Body.replace(0, BodyHead, head);
     std::string text = std::move(Body);
-    Clear();
+    Head.clear();
+    Body.clear();
+    BodyHead = 0;
+    LastLineStart = std::string::npos;
     return text;
 }
 
@@ -393,7 +397,7 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
 
     // Room for the PRN text: a line a record, the date and time and at most 11
     // characters for each byte of the record.
-    if (FRecordSize > 0) FLists.Prn.Body.reserve(4096 + FSize / FRecordSize * (24 + 11 * FRecordSize));
+    if (FRecordSize > 0) FLists.Prn.Reserve(4096 + FSize / FRecordSize * (24 + 11 * FRecordSize));
 
     const int bankSteps = FMUXLoop && !FFortyEight ? 2 : 1;
     while (!FEnd && FPos < FSize) {

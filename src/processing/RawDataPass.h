@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "processing/CsvCopy.h"
 #include "util/DateTimeUtils.h"
 #include "util/HexUtils.h"
+#include "util/LargeBuffer.h"
 
 struct TDecodedLoggerHeader;
 class TOrmSensorFormat;
@@ -20,40 +22,54 @@ class TUnits;
 // The lines of one output file: header lines 0-8, then the data lines kept as one
 // text (each line ended by CR LF), which is what long recordings need. Once the
 // header is written, BeginBody puts it in front of the text; a header line that
-// changes later (the last recording) is put right when the text is taken.
+// changes later (the last recording) is put right when the text is taken. With a
+// CSV copy attached, every data line is also written into the copy as it is added.
 struct TLineList {
     std::vector<std::string> Head;
     std::string Body;
     size_t BodyHead = 0;  // length of the header text at the start of Body
     size_t LastLineStart = std::string::npos;
+    TCsvCopy* Copy = nullptr;
 
     void BeginBody();
     void Add(std::string_view line) {
         LastLineStart = Body.size();
         Body.append(line);
-        Body.append("\r\n");
+        EndLine();
     }
     // Appends the pieces of a line, then the line end.
     template <typename... T>
     void AddPieces(const T&... pieces) {
         LastLineStart = Body.size();
         (Body.append(pieces), ...);
-        Body.append("\r\n");
+        EndLine();
+    }
+    void Reserve(size_t bytes) {
+        ReserveLarge(Body, bytes);
+        if (Copy) Copy->Reserve(bytes);
     }
     bool HasData() const { return Body.size() > BodyHead; }
     // Removes the last data line (the caller knows there is one).
     void RemoveLast() {
         Body.resize(LastLineStart);
         LastLineStart = std::string::npos;
+        if (Copy) Copy->RemoveLast();
     }
     void Clear() {
         Head.clear();
         Body.clear();
         BodyHead = 0;
         LastLineStart = std::string::npos;
+        if (Copy) Copy->Clear();
     }
     // The whole text, lines ended by CR LF. Leaves the list empty.
     std::string TakeText();
+
+private:
+    void EndLine() {
+        if (Copy) Copy->AddLine(std::string_view(Body).substr(LastLineStart));
+        Body.append("\r\n");
+    }
 };
 
 struct TDataPassLists {

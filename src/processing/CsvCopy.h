@@ -1,0 +1,40 @@
+#pragma once
+// The CSV copy of a PRN text, made line by line while the processor writes the PRN
+// lines, so that the finished PRN text never has to be read back. The copy gives
+// up (and the caller converts the finished PRN text instead) when a line cannot
+// be converted or the header has line breaks inside its lines.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/LargeBuffer.h"
+
+class TCsvLineWriter;
+
+class TCsvCopy {
+public:
+    explicit TCsvCopy(TCsvLineWriter& writer) : FWriter(writer) {}
+
+    // Starts the copy once the PRN header lines 0-8 are written.
+    void Begin(const std::vector<std::string>& prnHead);
+    void AddLine(std::string_view prnLine);
+    // Removes the last line added (the caller knows there is one).
+    void RemoveLast();
+    void Clear();
+    void Reserve(size_t bytes) { ReserveLarge(FBody, bytes); }
+    bool Failed() const { return FFailed; }
+    // The CSV text with the header converted from the final PRN header lines, lines
+    // ended CR LF; false, leaving `text` alone, when the copy gave up. Leaves the
+    // copy empty.
+    bool TakeText(const std::vector<std::string>& prnHead, std::string& text);
+
+private:
+    TCsvLineWriter& FWriter;
+    std::string FBody;
+    size_t FBodyHead = 0;  // length of the header text at the start of FBody
+    size_t FLastLineStart = 0;
+    bool FFailed = false;
+
+    bool HeadText(const std::vector<std::string>& prnHead, std::string& text) const;
+};
