@@ -1,5 +1,7 @@
 #include "PageRegistry.h"
 
+#include "StatusPage.h"
+
 void TPageRegistry::Register(const std::string& pageId, TPageFactory factory) {
     FFactories[pageId] = std::move(factory);
 }
@@ -11,6 +13,6 @@ const TPageFactory* TPageRegistry::Find(const std::string& pageId) const {
     return it == FFactories.end() ? nullptr : &it->second;
 }
 
-void RegisterStandardPages(TPageRegistry&) {
-    // No page is built yet: every page of the window shows its placeholder.
+void RegisterStandardPages(TPageRegistry& registry) {
+    registry.Register("StatusTabSheet", MakeStatusTabSheet);
 }
