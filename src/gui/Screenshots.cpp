@@ -113,9 +113,13 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
             const TDateTime now = Now();
             status->ShowRead(SampleHeader(), MakeKB16DateTime(now, now + 1.0 / 96), true);
             save(window, "status-page");
-            if (auto* tabs = window.findChild<QTabWidget*>("StatusTabs")) tabs->setCurrentIndex(1);
-            save(window, "setup-page");
-            if (auto* tabs = window.findChild<QTabWidget*>("StatusTabs")) tabs->setCurrentIndex(0);
+            QWidget* up = status->parentWidget();
+            while (up && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
+            if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+                tabs->setCurrentIndex(1);
+                save(window, "setup-page");
+                tabs->setCurrentIndex(0);
+            }
         }
         TAboutBox about(edition, &window);
         save(about, "about");

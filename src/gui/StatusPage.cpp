@@ -159,6 +159,7 @@ TStatusPageWidget::TStatusPageWidget(TPageServices& services, QWidget* parent)
     form->addRow("Strobe count range:", Field("StrobeRange"));
     form->addRow("Strobe multiplier:", Field("StrobeMultiplier"));
     inputs->addLayout(form);
+    inputs->addStretch(1);
     grid->addWidget(inputsBox, 0, 2, 2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
