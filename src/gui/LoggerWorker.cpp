@@ -261,3 +261,19 @@ bool TLoggerWorker::FindLogger(const TWorkerRequest& request, bool deepSearch) {
                      return r;
                  });
 }
+
+bool TLoggerWorker::RunOnLink(const QString& title, const TWorkerRequest& request,
+                              std::function<bool(TSiteVisitController&)> step) {
+    return Start(title, request, [this, title, step] {
+        TWorkerResult r;
+        if (!ConnectIfNeeded()) {
+            DisconnectIfNeeded();
+            r.Text = "Could not connect to the logger";
+            return r;
+        }
+        r.Ok = step(*FController);
+        DisconnectIfNeeded();
+        r.Text = (title + (r.Ok ? ": finished" : ": did not finish")).toStdString();
+        return r;
+    });
+}

@@ -73,6 +73,10 @@ public:
     bool RunVisitStep(const QString& title, const TWorkerRequest& request,
                       std::function<bool(TSiteVisitController&)> step);
     bool FindLogger(const TWorkerRequest& request, bool deepSearch);
+    // `step` on the worker thread with the link open: connected first when
+    // needed and disconnected after, as a download does.
+    bool RunOnLink(const QString& title, const TWorkerRequest& request,
+                   std::function<bool(TSiteVisitController&)> step);
 
     // The Cancel button; true when the running operation took the request.
     bool Cancel();

@@ -118,7 +118,8 @@ TMainWindow::TMainWindow(const TMainWindowSetup& setup)
         FMessageBoxes.SetUnattended();
     }
     FWorker = std::make_unique<TLoggerWorker>(FEnv, FPrompt, FMessages);
-    FServices.reset(new TPageServices{this, FState, FProjects, FSite, *FWorker, FMessages, FPrompt});
+    FServices.reset(new TPageServices{this, FState, FProjects, FSite, *FWorker, FMessages, FPrompt,
+                                      [this] { return Request(); }});
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);

@@ -1,6 +1,7 @@
 #include "PageRegistry.h"
 
 #include "ChartPage.h"
+#include "StatusPage.h"
 
 void TPageRegistry::Register(const std::string& pageId, TPageFactory factory) {
     FFactories[pageId] = std::move(factory);
@@ -16,4 +17,5 @@ const TPageFactory* TPageRegistry::Find(const std::string& pageId) const {
 void RegisterStandardPages(TPageRegistry& registry) {
     // A page that is not registered here shows its placeholder.
     registry.Register("ChartTabSheet", MakeChartPagePlug);
+    registry.Register("StatusTabSheet", MakeStatusTabSheet);
 }

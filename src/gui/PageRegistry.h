@@ -25,6 +25,7 @@ class TLoggerWorker;
 class TMessageSink;
 class TPromptInterface;
 class TSiteDownload;
+struct TWorkerRequest;
 
 // What the window lends its pages. Everything lives as long as the window.
 struct TPageServices {
@@ -35,6 +36,8 @@ struct TPageServices {
     TLoggerWorker& Worker;
     TMessageSink& Messages;
     TPromptInterface& Prompt;
+    // The worker request of the address bar and open project, as the window's own buttons send it.
+    std::function<TWorkerRequest()> Request;
 };
 
 // A made page: its widget (the window takes ownership) and its named actions.

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -12,6 +13,9 @@
 #include "MainWindow.h"
 #include "ProgressWindow.h"
 #include "SplashForm.h"
+#include "StatusPage.h"
+#include "SetupPage.h"
+#include "util/DateTimeUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +23,31 @@ namespace {
 
 const char* EditionFileName(TEdition e) {
     return e == edViewer ? "lumora" : e == edSingleLogger ? "sentrel" : "orvane";
+}
+
+// A KB16 at a river site: eight channels every fifteen minutes, memory half used.
+TDecodedLoggerHeader SampleHeader() {
+    TDecodedLoggerHeader d;
+    d.UnitNumber = 12;
+    d.UnitDescription = "WEIR NORTH";
+    d.IsKB16 = true;
+    d.ROMVer40 = true;
+    d.StopOnMemFull = true;
+    d.SampleRate = {0, 15, 0};
+    d.LastRecording = {14, 30, 0};
+    d.WarmUp = 8;
+    d.MaxRAM = 32768;
+    d.MemStartPointer = 160;
+    d.MemStopPointer = 16208;
+    d.MainBatteryVolt = 8.93;
+    d.AUXBatteryVolt = 12.6;
+    d.AnalogsEnabled = true;
+    for (int n = 1; n <= 8; ++n) d.AnalogActive[n] = true;
+    d.Analog5VoltScale[1] = d.Analog5VoltScale[2] = true;
+    d.AccumActive[1] = d.AccumEnabled = true;
+    TLoggerHeader bytes{};
+    EncodeLoggerHeader(d, bytes);
+    return DecodedLoggerHeader(bytes);
 }
 
 void Settle() {
@@ -84,6 +113,19 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
         if (QMenu* logger = window.Menu("Logger")) {
             logger->adjustSize();
             save(*logger, "menu-logger");
+        }
+        if (auto* status = window.findChild<TStatusPageWidget*>()) {
+            window.SelectButton(window.Button("Setu&p"));
+            const TDateTime now = Now();
+            status->ShowRead(SampleHeader(), MakeKB16DateTime(now, now + 1.0 / 96), true);
+            save(window, "status-page");
+            QWidget* up = status->parentWidget();
+            while (up && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
+            if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+                tabs->setCurrentIndex(1);
+                save(window, "setup-page");
+                tabs->setCurrentIndex(0);
+            }
         }
         TAboutBox about(edition, &window);
         save(about, "about");

@@ -31,3 +31,14 @@ bool LoadConfigurationFile(const std::string& path, TDecodedLoggerHeader& header
     header = DecodedLoggerHeader(bytes);
     return true;
 }
+
+bool SaveConfigurationFile(const std::string& path, const std::vector<std::string>& list, std::string& error) {
+    std::string content;
+    for (const std::string& line : list) content += line + "\r\n";
+    const TResult r = TryWriteFileAtomic(path, content);
+    if (!r.ok()) {
+        error = r.Message();
+        return false;
+    }
+    return true;
+}

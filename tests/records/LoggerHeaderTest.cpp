@@ -317,3 +317,18 @@ TEST(SecondaryHeader, BytesAndRecordAreInverse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The alert flag is bit 5 of byte 17, where the configuration write puts it;
+// bit 5 of byte 16 is the recording mode's.
+TEST(LoggerHeader, AlertIsNotTheRecordingModeBit) {
+    const TDecodedLoggerHeader exception = DecodedLoggerHeader(HeaderWith({{16, 0x20}}));
+    EXPECT_EQ(exception.RecordingMode, rmException);
+    EXPECT_FALSE(exception.AutoAlert);
+    const TDecodedLoggerHeader alert = DecodedLoggerHeader(HeaderWith({{17, 0x20}}));
+    EXPECT_TRUE(alert.AutoAlert);
+    EXPECT_EQ(alert.RecordingMode, rmTimed);
+}
+
+}  // namespace

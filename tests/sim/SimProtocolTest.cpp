@@ -43,7 +43,7 @@ TEST(SimProtocol, RefusesBadParityUnknownCommandsAndUnfinishedFrames) {
         {"bad parity", {0xC2, 0xC3}, TSimModel::KB16},
         {"unknown command", {0x41}, TSimModel::KB16},
         {"unknown header block", Frame({0xC3, 0x07}), TSimModel::KB16},
-        {"GV block on a KB16", Frame({0xC3, 0x05, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), TSimModel::KB16},
+        {"GV block on a KB16", Frame({0xC3, 0x06, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), TSimModel::KB16},
         {"sector on a KB16", Frame({0xC9, 0x01}), TSimModel::KB16},
         {"sector beyond the last", Frame({0xC9, 0x09}), TSimModel::GV},
         {"clock of 31 April", Frame({0xC1, 24, 4, 31, 1, 0, 10, 0, 0, 0, 0}), TSimModel::KB16},

@@ -53,12 +53,14 @@ void OrmDecodeLoggerHeader(const TLoggerHeader& b, TDecodedLoggerHeader& d) {
     d.StrobeEnabled = TestBit(2, b[16]);
     d.StrobeAccumEnabled = TestBit(3, b[16]);
     d.ParallelsEnabled = TestBit(4, b[16]);
-    d.AutoAlert = TestBit(5, b[16]);
     d.SnapShotModeEnabled = TestBit(6, b[16]);
     d.StopOnMemFull = TestBit(7, b[16]);
     d.RecordingMode = (b[16] >> 5) & 3;
 
     d.StartMode = b[17] & 3;
+    // The alert flag sits where the configuration write puts it; bit 5 of byte 16
+    // belongs to the recording mode.
+    d.AutoAlert = TestBit(5, b[17]);
     d.MUXOK = TestBit(7, b[17]);
     d.SampleRate = {b[18], b[19], b[20]};
 
@@ -210,6 +212,7 @@ void EncodeLoggerHeader(const TDecodedLoggerHeader& d, TLoggerHeader& b) {
     b[17] = uint8_t(d.StartMode & 3);
     if (d.PowerSwitcherDisabled) b[17] |= 0x04;
     if (d.VoltageBoosterDisabled) b[17] |= 0x08;
+    if (d.AutoAlert) b[17] |= 0x20;
     if (d.MUXOK) b[17] |= 0x80;
     b[18] = d.SampleRate.Hour;
     b[19] = d.SampleRate.Min;

@@ -21,8 +21,9 @@
 // OrmDecodeLoggerHeader reads a header of any type into TDecodedLoggerHeader.
 // EncodeLoggerHeader is its inverse for building headers (the logger simulator,
 // tests): decode(encode(d)) gives back every field the decoder fills, except
-//   - AutoAlert and SnapShotModeEnabled, which are bits 5 and 6 of byte 16, the
-//     same bits as RecordingMode: the encoder writes RecordingMode;
+//   - SnapShotModeEnabled, which is bit 6 of byte 16, a bit of RecordingMode:
+//     the encoder writes RecordingMode (AutoAlert is bit 5 of byte 17, where the
+//     configuration write puts it);
 //   - BytesOfStrobeCount and MultiplexorEnabled, which are derived: set
 //     StrobeEnabled, StrobeAccumEnabled, AccumOverflow and AccumActive[6..8]
 //     (four-byte count) or AccumActive[8] (two-byte count), and

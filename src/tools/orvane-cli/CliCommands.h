@@ -35,6 +35,8 @@ int CliDownload(int argc, char** argv);
 int CliCmt(int argc, char** argv);
 // restart ADDRESS --yes: restarts the logger.
 int CliRestart(int argc, char** argv);
+// program ADDRESS --config FILE.dat --yes | --save FILE.dat: the programming page.
+int CliProgram(int argc, char** argv);
 // aux-power on|off ADDRESS: continuous or switched sensor power.
 int CliAuxPower(int argc, char** argv);
 // notepad read|write|clear ADDRESS: the logger's notepad.

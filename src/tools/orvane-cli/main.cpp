@@ -36,6 +36,7 @@ const TCliCommand Commands[] = {
     {"download", CliDownload, "ADDRESS --project DIR", "download a site into a project"},
     {"cmt", CliCmt, "ADDRESS --out FILE", "complete memory transfer into a dump file"},
     {"restart", CliRestart, "ADDRESS --yes", "restart the logger (reinitializes its memory)"},
+    {"program", CliProgram, "ADDRESS --config FILE.dat --yes", "program the logger from a configuration file"},
     {"aux-power", CliAuxPower, "on|off ADDRESS", "sensors powered continuously or switched"},
     {"notepad", CliNotepad, "read|write|clear ADDRESS", "the logger's notepad"},
     {"admin-notepad", CliAdminNotepad, "read|write ADDRESS", "the administrator notepad or its log"},

@@ -101,7 +101,7 @@ int TSimLogger::HeaderBlockSize(int block, bool gen2) {
         case 2: return 10;
         case 3: return 0;
         case 4: return 16;
-        case 5: return gen2 ? 12 : -1;
+        case 5: return 12;  // the summary counters, on every board
         case 6: return gen2 ? 16 : -1;
         default: return -1;
     }

@@ -107,6 +107,9 @@ TDecodedLoggerHeader TSimScenario::DecodedHeader() const {
 TBytes TSimScenario::BuildHeader() const {
     TLoggerHeader h{};
     EncodeLoggerHeader(DecodedHeader(), h);
+    TBytes calibration;
+    if (!IsGen2() && HexToBin(SpanZero, calibration))
+        std::copy_n(calibration.begin(), std::min<size_t>(calibration.size(), 16), h.begin() + 64);
     return TBytes(h.begin(), h.end());
 }
 
@@ -202,6 +205,11 @@ void SetScenarioOption(TSimScenario& sc, const std::string& rawKey, const std::s
         if (!HexToBin(v, b) || b.size() > 1536)
             throw std::runtime_error("Notepad: hex digit pairs, at most 1536 bytes");
         sc.Notepad = v;
+    } else if (key == "spanzero") {
+        TBytes b;
+        if (!HexToBin(v, b) || b.size() != 16)
+            throw std::runtime_error("SpanZero: 16 hex digit pairs (KB16 header bytes 64-79)");
+        sc.SpanZero = v;
     } else if (key == "rate") sc.SampleRateSec = ToRate(rawKey, v);
     else if (key == "start") sc.Start = ToTime(rawKey, v);
     else if (key == "clock") sc.Clock = ToTime(rawKey, v);
@@ -291,6 +299,7 @@ std::string ScenarioKeysHelp() {
         "  Unit=N Description=TEXT   logger number and 11-character description\n"
         "  MainBattery=V AuxBattery=V\n"
         "  Notepad=HEX               initial notepad bytes (512 per block)\n"
+        "  SpanZero=HEX              KB16: the 16 span-and-zero calibration bytes\n"
         "  Rate=hh:mm:ss|seconds     sample rate\n"
         "  Start=YYYY-MM-DD[ hh:mm:ss]  first record (default: Days before Clock)\n"
         "  Clock=YYYY-MM-DD[ hh:mm:ss]  logger clock at start-up (default: now)\n"

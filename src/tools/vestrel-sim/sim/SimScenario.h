@@ -46,6 +46,7 @@ struct TSimScenario {
     double MainBattery = 9.2;   // volts
     double AuxBattery = 12.6;
     std::string Notepad;        // hex, up to 512 bytes per notepad block
+    std::string SpanZero;       // KB16: hex, the 16 span-and-zero calibration bytes (header 64-79)
 
     // [Recording]
     int SampleRateSec = 600;
