@@ -150,4 +150,21 @@ TEST_F(CliTransfers, HelpAndArgumentErrors) {
     }
 }
 
+// --answers is the program's own option: it may stand before or after the command.
+TEST_F(CliTransfers, AnswersOption) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--answers", "maybe", "cmt", "--help"},
+          std::vector<std::string>{"cmt", "--answers=", "--help"}}) {
+        const TCliResult r = RunCli(Scratch, args);
+        EXPECT_EQ(r.ExitCode, 2) << r.Err;
+        EXPECT_NE(r.Err.find("--answers takes yes, no or default"), std::string::npos) << r.Err;
+    }
+    for (const char* value : {"yes", "no", "default"}) {
+        const TCliResult r = RunCli(Scratch, {"--answers", value, "cmt", "--help"});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(RunCli(Scratch, {"cmt", std::string("--answers=") + value, "--help"}).ExitCode, 0);
+    }
+    EXPECT_NE(RunCli(Scratch, {"--help"}).Out.find("--answers yes|no|default"), std::string::npos);
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <exception>
 
 TCliVisit::TCliVisit(TCliLoggerSession& session, const std::string& unitsFile)
-    : FSession(session), FUnitsFile(unitsFile), FState(session.State()), FMessages(session.Messages()) {}
+    : FSession(session), FUnitsFile(unitsFile), FState(session.State()), FMessages(session.Messages()) {
+    FPrompt.SetAnswers(CliAnswers());
+}
 
 bool TCliVisit::Load(std::string& error) {
     FFormat = std::make_unique<TOrmSensorFormat>();
