@@ -15,9 +15,14 @@ bool TPolicyPrompt::AskYesNo(const TQuestion& question) {
     bool answer = false;
     switch (question.Kind) {
     case qkRetry:
+        answer = FAnswers == apYes && FRetriesInARow < MaxRetriesAnsweredYes;
+        FRetriesInARow = answer ? FRetriesInARow + 1 : 0;
+        break;
     case qkConfirmRisk: answer = false; break;
     case qkReplaceFile:
-    case qkYesNo: answer = question.DefaultAnswer; break;
+    case qkYesNo:
+        answer = FAnswers == apYes ? true : FAnswers == apNo ? false : question.DefaultAnswer;
+        break;
     }
     Tell(question.Text, answer ? "Yes" : "No");
     return answer;

@@ -46,9 +46,20 @@ std::string DefaultFileNameOf(const TFileNameRequest& request);
 // name collisions and plain questions with their default, save dialogs with the
 // proposed name, open dialogs with nothing. Every question and its answer can be
 // passed to a listener (for the history or the scanner log).
+//
+// The answers can be set for a whole run (orvane-cli --answers): apYes answers
+// every yes/no question yes, a retry question at most MaxRetriesAnsweredYes
+// times in a row (a dead link must not be tried for ever); apNo answers every
+// one no. A confirmation of a risk keeps its own answer (no here; a front end
+// that asked for --yes says yes) whatever the setting.
+enum TAnswerPolicy { apDefault, apYes, apNo };
+
 class TPolicyPrompt : public TPromptInterface {
 public:
     using TListener = std::function<void(const std::string& question, const std::string& answer)>;
+    static constexpr int MaxRetriesAnsweredYes = 3;
+    void SetAnswers(TAnswerPolicy answers) { FAnswers = answers; }
+    TAnswerPolicy Answers() const { return FAnswers; }
 
     bool AskYesNo(const TQuestion& question) override;
     std::optional<std::string> AskSaveFileName(const TFileNameRequest& request) override;
@@ -59,4 +70,6 @@ public:
 private:
     void Tell(const std::string& question, const std::string& answer);
     TListener FListener;
+    TAnswerPolicy FAnswers = apDefault;
+    int FRetriesInARow = 0;
 };

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "util/FileUtils.h"
+#include "util/ProgramFolder.h"
 #include "util/StringUtils.h"
 
 const std::vector<std::string> ProjectTreeFolders = {"AVG", "CSV", "PDF", "DAT", "FMT", "MAX",
@@ -26,13 +27,7 @@ fs::path EnvFolder(const char* name) {
 
 }  // namespace
 
-fs::path DefaultProgramFolder() {
-    fs::path home = EnvFolder("ORVANE_HOME");
-    if (!home.empty()) return home;
-    fs::path data = EnvFolder("XDG_DATA_HOME");
-    if (data.empty()) data = HomeFolder() / ".local" / "share";
-    return data / "Orvane";
-}
+fs::path DefaultProgramFolder() { return ProgramFolderFromEnvironment(); }
 
 fs::path InstalledShareFolder() {
     std::error_code ec;

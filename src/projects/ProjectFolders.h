@@ -37,7 +37,7 @@ struct TProjectEnvironment {
     fs::path PackedProjectsFolder() const { return OneLogFolder / "PackedProjects"; }
 };
 
-// ORVANE_HOME or ~/.local/share/Orvane; ~/1log; ~/Vestrel; the documents folder
+// ORVANE_HOME, else $XDG_DATA_HOME/Orvane, else ~/.local/share/Orvane; ~/1log; ~/Vestrel; the documents folder
 // (XDG_DOCUMENTS_DIR, else ~/Documents); TMPDIR or /tmp.
 TProjectEnvironment DefaultProjectEnvironment(TProgramEdition edition = peFull);
 fs::path DefaultProgramFolder();

@@ -1,6 +1,7 @@
 #include "projects/UnpackProjectUnit.h"
 
 #include "projects/PackedProjectArchive.h"
+#include "projects/PackedProjectSettings.h"
 #include "projects/ProjectFolders.h"
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
@@ -129,8 +130,9 @@ TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedP
         }
         madeFolder = true;
     }
+    std::vector<fs::path> extracted;
     try {
-        ExtractPackedProject(PathFromStored(packedProjectFile), folder, MaxUnpackedBytes(env),
+        extracted = ExtractPackedProject(PathFromStored(packedProjectFile), folder, MaxUnpackedBytes(env),
                              MaxUnpackedSetting);
     } catch (const std::exception& e) {
         if (madeFolder) fs::remove(folder, ec);  // only when it is still empty
@@ -138,7 +140,9 @@ TUnpackResult UnpackProject(TProjectManager& manager, const std::string& packedP
         return result;
     }
     try {
-        if (fs::exists(folder / "RegValues.txt", ec)) {
+        // The packed settings, with their paths moved here, under the new name.
+        const bool carried = CarryPackedSettings(folder, projectName, extracted);
+        if (!carried && fs::exists(folder / "RegValues.txt", ec)) {
             const fs::path settings = ProjectSettingsFile(folder, projectName);
             if (!fs::exists(settings, ec)) WriteFileAtomic(settings, std::string_view());
         }

@@ -26,7 +26,7 @@ const TUnit* FindUnit(const TUnits& units, int dimension, int unit) {
 double PairNumber(const TIniFile& ini, const std::string& section, const std::string& key,
                   const std::string& text) {
     double value = 0;
-    if (!TryStrToFloat(text, value)) {
+    if (!TryStrToFloatEitherSeparator(text, value)) {
         throw EConvertError("'" + text + "' is not a valid floating point value (file " +
                             ini.FileName() + ", section [" + section + "], key " + key + ")");
     }
@@ -275,7 +275,11 @@ bool TOrmSensor::LoadFromIni(const TIniFile& ini, const std::string& sensorNumbe
     for (const std::string& key : ini.ReadSection(points)) {
         if (next > MaxPoints) break;
         const std::string text = ini.ReadString(points, key, "999,999");
-        const size_t comma = text.find(',');
+        // A pair is split at its first comma; one saved where the locale writes a
+        // decimal comma has three ("0,1,5,25") and is split at the middle one.
+        size_t comma = text.find(',');
+        if (std::count(text.begin(), text.end(), ',') == 3 && text.find('.') == std::string::npos)
+            comma = text.find(',', comma + 1);
         const std::string volts = comma == std::string::npos ? text : text.substr(0, comma);
         const std::string value = comma == std::string::npos ? std::string() : text.substr(comma + 1);
         const double xv = PairNumber(ini, points, key, volts);

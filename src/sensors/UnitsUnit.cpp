@@ -29,7 +29,7 @@ std::string ElementText(const pugi::xml_node& node) { return Utf8ToLatin1(node.c
 
 double ReadNumber(const pugi::xml_node& node, int dimension, int unit) {
     double value = 0;
-    if (!TryStrToFloat(node.child_value(), value)) {
+    if (!TryStrToFloatEitherSeparator(node.child_value(), value)) {
         throw EConvertError("'" + std::string(node.child_value()) + "' is not a valid floating point value (" +
                             node.name() + " of unit " + std::to_string(unit) + " of dimension " +
                             std::to_string(dimension) + ")");

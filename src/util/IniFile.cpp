@@ -212,7 +212,8 @@ int64_t TIniFile::ReadInt64(std::string_view section, std::string_view key, int6
 
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
     const std::string* v = FindValue(section, key);
-    return (v && !v->empty()) ? StrToFloatDef(*v, def) : def;
+    double result;
+    return (v && TryStrToFloatEitherSeparator(*v, result)) ? result : def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -239,7 +240,8 @@ double TIniFile::ReadFloatChecked(std::string_view section, std::string_view key
     const std::string* v = FindValue(section, key);
     if (!v || v->empty()) return def;
     double result;
-    if (!TryStrToFloat(*v, result)) BadNumber(FFileName, section, key, *v, "floating point");
+    if (!TryStrToFloatEitherSeparator(*v, result))
+        BadNumber(FFileName, section, key, *v, "floating point");
     return result;
 }
 

@@ -224,6 +224,20 @@ bool TryStrToFloat(std::string_view text, double& value) {
     return true;
 }
 
+bool TryStrToFloatEitherSeparator(std::string_view text, double& value) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return TryStrToFloat(text, value);
+    if (text.find(',', comma + 1) != std::string_view::npos ||
+        text.find('.') != std::string_view::npos)
+        return false;
+    std::string dotted(text);
+    dotted[comma] = '.';
+    // "1," is no number in either form.
+    if (comma + 1 >= text.size() || !(text[comma + 1] >= '0' && text[comma + 1] <= '9'))
+        return false;
+    return TryStrToFloat(dotted, value);
+}
+
 double StrToFloat(std::string_view text) {
     double v;
     if (!TryStrToFloat(text, v))

@@ -33,6 +33,10 @@ std::string FloatToStrExponent(double value, int precision, int digits);
 bool TryStrToFloat(std::string_view text, double& value);
 double StrToFloat(std::string_view text);
 double StrToFloatDef(std::string_view text, double def);
+// The strict form that also takes one "," as the decimal separator when the text
+// has no "." ("1,5"): files written where the locale's separator is a comma.
+// Used by the readers of sensor, format and unit files; writing stays ".".
+bool TryStrToFloatEitherSeparator(std::string_view text, double& value);
 // Decimal integers; also "$1F" and "0x1F" hexadecimal, like the ini readers accept.
 bool TryStrToInt(std::string_view text, int& value);
 bool TryStrToInt64(std::string_view text, int64_t& value);

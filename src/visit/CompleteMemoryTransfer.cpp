@@ -92,7 +92,7 @@ TResult CompleteMemoryTransfer(TLoggerHWInterface& Logger, const std::string& Fi
     SiteRawText = MemoryDumpAsRawData(CmtText);
     if (!FileName.empty()) {
         const TResult written =
-            TryWriteFileAtomic(FileName, CmtText.empty() ? std::string() : JoinLines(CmtText) + "\r\n");
+            TryWriteFileAtomic(FileName, JoinLines(CmtText));  // each line ends CR LF, no blank line after
         // The transfer's own failure keeps its code; the file's reason is told either way.
         if (!written.ok())
             result = TResult(result.ok() ? written.Code() : result.Code(), written.Message(), written.SystemError());

@@ -104,6 +104,9 @@ struct TSiteVisitShared {
     TDateTime LastDataDownload = 0;
     bool FormatFromNotepad = false;  // the last automatic format came from the notepad
     std::string LastSavedSiteFile;  // the site file of the last visit, "" when none
+    // The file the last data-only download or memory transfer wrote (the RAW
+    // file, the dump archive), "" when none.
+    std::string LastTransferFile;
     // A file of the last visit's save could not be written (reported).
     bool LastSaveFailed = false;
 };

@@ -212,6 +212,7 @@ int TVisitDataStep::UpdateData(int StartPosition, int StopPosition, const TLogge
 
 bool TVisitDataStep::RetrieveDataFromLogger() {
     TLoggerHWInterface& logger = FCtx.Logger;
+    FShared.LastTransferFile.clear();
     auto& progress = logger.CommunicationProgress();
     FView->StopMonitoring();
     progress.SetActionDescription("Downloading data");
@@ -253,6 +254,7 @@ bool TVisitDataStep::RetrieveDataFromLogger() {
     r = UpdateData(3, 100, header);
     if (r == crCancelled) return finish();
     TVisitSavingStep(FParts).WriteMemberFiles(*chosen);
+    FShared.LastTransferFile = *chosen;
     ok = r == crOK;
     return finish();
 }

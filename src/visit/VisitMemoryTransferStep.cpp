@@ -96,6 +96,7 @@ static int ReadHeaderForTransfer(TLoggerHWInterface& logger, TVisitConnection& c
 
 bool TVisitMemoryTransferStep::DoCompleteMemoryTransfer(TCMTMemorySize MemorySize) {
     TLoggerHWInterface& logger = FCtx.Logger;
+    FShared.LastTransferFile.clear();
     const fs::path cmtFolder = ProjectSubFolder(FCtx.ProjectFolder, "CMT");
     std::error_code ec;
     fs::create_directories(cmtFolder, ec);
@@ -136,6 +137,8 @@ bool TVisitMemoryTransferStep::TransferMemoryInto(const std::string& fileName, T
     TRawFileStrings cmt, siteRaw;
     const TResult r = CompleteMemoryTransfer(logger, fileName, MemorySize, 100, 0, options, cmt, siteRaw);
     FCtx.Site.Files.Raw.SetText(JoinLines(siteRaw));
+    std::error_code ec;
+    if (fs::exists(fileName, ec)) FShared.LastTransferFile = fileName;
     if (r.ok()) {
         FCtx.Messages.DisplayInfo("Complete memory transfer complete.");
         return true;
@@ -148,6 +151,7 @@ bool TVisitMemoryTransferStep::DoCompleteMemoryTransferAllSectors(TCMTMemorySize
     TLoggerHWInterface& logger = FCtx.Logger;
     TApplicationState& state = FCtx.State;
     auto& progress = logger.CommunicationProgress();
+    FShared.LastTransferFile.clear();
     const fs::path cmtFolder = ProjectSubFolder(FCtx.ProjectFolder, "CMT");
     std::error_code ec;
     fs::create_directories(cmtFolder, ec);
@@ -207,6 +211,8 @@ bool TVisitMemoryTransferStep::DoCompleteMemoryTransferAllSectors(TCMTMemorySize
     if (!WriteZip(base + "_All_Sectors.zip", files, error)) {
         FCtx.Messages.DisplayError(error);
         ok = false;
+    } else if (!files.empty()) {
+        FShared.LastTransferFile = base + "_All_Sectors.zip";
     }
     state.DoPartialMemoryDownload = partial;
     state.PartialMemoryDownloadSector = partialSector;
@@ -220,6 +226,7 @@ bool TVisitMemoryTransferStep::DoCompleteMemoryTransferAllSectors(TCMTMemorySize
 }
 
 bool TVisitMemoryTransferStep::DoRecoveryMemoryTransfer() {
+    FShared.LastTransferFile.clear();
     const fs::path folder = FCtx.Env.Edition == peSingleLogger ? FCtx.Env.MyLoggerDataFolder()
                                                                 : ProjectSubFolder(FCtx.ProjectFolder, "RAW");
     std::error_code ec;

@@ -66,6 +66,34 @@ TEST(PolicyPrompt, AnswersByPolicyAndReportsEachQuestion) {
     EXPECT_EQ(prompt.AskOpenFileName(save), std::nullopt);
 }
 
+// The answers set for a whole run: yes or no for every yes/no question, retries
+// answered yes only a few times in a row, risks never confirmed by the setting.
+TEST(PolicyPrompt, AnswersSetForTheRun) {
+    struct {
+        TAnswerPolicy Answers;
+        TQuestionKind Kind;
+        bool Default;
+        bool Answer;
+    } cases[] = {
+        {apYes, qkYesNo, false, true},        {apYes, qkReplaceFile, false, true},
+        {apYes, qkConfirmRisk, true, false},  {apNo, qkYesNo, true, false},
+        {apNo, qkReplaceFile, true, false},   {apNo, qkRetry, true, false},
+        {apDefault, qkYesNo, true, true},     {apDefault, qkRetry, true, false},
+    };
+    for (const auto& c : cases) {
+        TPolicyPrompt prompt;
+        prompt.SetAnswers(c.Answers);
+        EXPECT_EQ(prompt.AskYesNo({c.Kind, "Q", c.Default}), c.Answer) << c.Answers << " " << c.Kind;
+    }
+    TPolicyPrompt prompt;
+    prompt.SetAnswers(apYes);
+    for (int i = 0; i < TPolicyPrompt::MaxRetriesAnsweredYes; ++i)
+        EXPECT_TRUE(prompt.AskYesNo({qkRetry, "Try again?", false})) << i;
+    EXPECT_FALSE(prompt.AskYesNo({qkRetry, "Try again?", false}));
+    // After a no the count starts again.
+    EXPECT_TRUE(prompt.AskYesNo({qkRetry, "Try again?", false}));
+}
+
 TEST(ScannerSettings, RoundTripInAPrivateFile) {
     fs::path dir = fs::temp_directory_path() / ("orvane-scanset-" + std::to_string(::getpid()));
     fs::remove_all(dir);

@@ -288,6 +288,43 @@ TEST(PortNames, PortsIniInTheProgramFolder) {
     EnumeratePorts();  // must not fail on a machine without serial ports
 }
 
+// ports.ini sits in the same program folder as projects.ini: ORVANE_HOME, else
+// the user's data folder (XDG_DATA_HOME, else ~/.local/share) + "Orvane".
+TEST(PortNames, PortsIniFollowsTheUsersDataFolder) {
+    struct SavedVariable {
+        const char* Name;
+        bool Had;
+        std::string Value;
+        explicit SavedVariable(const char* name) : Name(name) {
+            const char* v = std::getenv(name);
+            Had = v != nullptr;
+            Value = v ? v : "";
+        }
+        ~SavedVariable() {
+            if (Had)
+                ::setenv(Name, Value.c_str(), 1);
+            else
+                ::unsetenv(Name);
+        }
+    };
+    const SavedVariable home("ORVANE_HOME"), data("XDG_DATA_HOME"), user("HOME");
+    const std::string root = ::testing::TempDir() + "orvane-link-data";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/xdg/Orvane");
+    std::filesystem::create_directories(root + "/home/.local/share/Orvane");
+    std::ofstream(root + "/xdg/Orvane/ports.ini") << "[Ports]\nCOM7=/dev/ttyUSB3\n";
+    std::ofstream(root + "/home/.local/share/Orvane/ports.ini") << "[Ports]\nCOM7=/dev/ttyACM4\n";
+    ::unsetenv("ORVANE_HOME");
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    EXPECT_EQ(LinkProgramFolder(), root + "/xdg/Orvane/");
+    EXPECT_EQ(PortDevicePath("COM7"), "/dev/ttyUSB3");
+    ::setenv("XDG_DATA_HOME", "", 1);  // empty counts as unset
+    EXPECT_EQ(LinkProgramFolder(), root + "/home/.local/share/Orvane/");
+    EXPECT_EQ(PortDevicePath("COM7"), "/dev/ttyACM4");
+    std::filesystem::remove_all(root);
+}
+
 TEST(CommunicationProgress, SpanCaptionAndCancel) {
     TCommunicationProgress progress;
     std::vector<TProgressState> states;

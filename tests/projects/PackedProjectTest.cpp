@@ -460,3 +460,56 @@ TEST(PackedProject, TheUnpackLimitIsASettingOfTheProgramFolder) {
     EXPECT_FALSE(fs::exists(dir / "1log/Big"));
     EXPECT_FALSE(fs::exists(env.ProjectsIniPath()));
 }
+
+// The settings packed with a project come along under the new name, with the
+// paths that pointed into the packing machine's project folder moved to the new
+// place; no copy holding the old paths is left behind.
+TEST(PackedProject, UnpackCarriesTheSettingsToTheNewPlace) {
+    struct Case {
+        const char* Name;      // unpacked under this name
+        std::string OldFolder; // as the packing machine wrote it
+        char Sep;
+    };
+    TScratchFolder dir;
+    const Case cases[] = {{"Brook", (dir / "Creek").string(), '/'},
+                          {"Creek", (dir / "Creek").string(), '/'},
+                          {"Brook", "C:\\1log\\Creek", '\\'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " from " + c.OldFolder);
+        TScratchFolder work;
+        const TProjectEnvironment env = Env(work);
+        const std::string old = c.OldFolder + c.Sep;
+        MakeProject(work, "Creek");
+        work.Write("Creek/FMT/std.fmt", "[Format]\r\n");
+        work.Write("Creek/Creek.ini",
+                   "[Direct Communications]\r\nBaud Rate=9600\r\n"
+                   "[Data Processing]\r\nDefault Format File=" + old + "FMT" + c.Sep + "std.fmt\r\n"
+                   "Custom Unit Library=" + old + "CustomUnits.xml\r\n"
+                   "Outside=/srv/shared/units.xml\r\n"
+                   "[Modem Communications]\r\nDefault Phone Book=" + old + "Phonebook.ini\r\n");
+        const fs::path archive = work / "Creek.ppf";
+        WritePackedProject(work / "Creek", archive);
+
+        std::vector<std::string> errors;
+        TProjectManager manager(env, QuietHooks(&errors));
+        fs::create_directories(work / "1log");
+        const fs::path folder = work / "1log" / c.Name;
+        const TUnpackResult r = UnpackProject(manager, archive.string(), c.Name, folder.string());
+        ASSERT_TRUE(r.Done) << (errors.empty() ? "" : errors.back());
+        EXPECT_TRUE(errors.empty()) << errors.front();
+
+        const TIniFile ini((folder / (std::string(c.Name) + ".ini")).string());
+        EXPECT_EQ(ini.ReadInteger("Direct Communications", "Baud Rate", 0), 9600);
+        EXPECT_EQ(ini.ReadString("Data Processing", "Default Format File", ""),
+                  (folder / "FMT/std.fmt").string());
+        EXPECT_EQ(ini.ReadString("Data Processing", "Custom Unit Library", ""),
+                  (folder / "CustomUnits.xml").string());
+        EXPECT_EQ(ini.ReadString("Data Processing", "Outside", ""), "/srv/shared/units.xml");
+        EXPECT_EQ(ini.ReadString("Modem Communications", "Default Phone Book", ""),
+                  (folder / "Phonebook.ini").string());
+        if (std::string(c.Name) != "Creek") EXPECT_FALSE(fs::exists(folder / "Creek.ini"));
+        // The activation read them.
+        EXPECT_EQ(manager.CurrentProject.ComSettings.Direct.BaudRate, 9600);
+        EXPECT_EQ(manager.CurrentProject.Options.DefaultFormatFile, (folder / "FMT/std.fmt").string());
+    }
+}

@@ -172,6 +172,15 @@ TEST(SensorFormatFile, MalformedNumberNamesFileSectionKeyAndChangesNothing) {
     ExpectSameChannels(DistinctFormat(), f);
 }
 
+TEST(SensorFormatFile, CommaDecimalsFromAnotherLocaleAreRead) {
+    TOrmSensorFormat f;
+    std::string error;
+    ASSERT_TRUE(f.LoadSensorFmtFile((DataDir() / "CommaLocale.sff").string(), "", &error)) << error;
+    EXPECT_DOUBLE_EQ(f.Channel[2].coef[0], -12.5);
+    EXPECT_DOUBLE_EQ(f.Channel[2].coef[1], 0.75);
+    EXPECT_DOUBLE_EQ(f.Strobe.coef[1], 0.01);
+}
+
 TEST(KV4FormatFile, EightLinesFillTwoBanksAndTheStrobe) {
     TOrmSensorFormat f;
     f.Channel[17].Name = "untouched";

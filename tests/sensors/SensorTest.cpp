@@ -362,6 +362,30 @@ TEST(SensorFile, SaveAndOpen) {
     EXPECT_EQ(back.FileName, "PILE3");  // replaced by the stored value
 }
 
+// A sensor saved where the locale writes a decimal comma: every number reads,
+// the pairs included ("0,1,5,25" is 0.1 volts for 5.25), and saving writes ".".
+TEST(SensorFile, CommaDecimalsFromAnotherLocaleAreRead) {
+    TOrmSensor s;
+    std::string error;
+    ASSERT_TRUE(s.OpenFile((DataDir() / "CommaLocale.sen").string(), &error)) << error;
+    EXPECT_DOUBLE_EQ(s.Excitation, 2.5);
+    EXPECT_DOUBLE_EQ(s.coef[0], -0.25);
+    EXPECT_DOUBLE_EQ(s.coef[1], 40.5);
+    EXPECT_DOUBLE_EQ(s.VoltsZero, 0.05);
+    ASSERT_EQ(s.PointCount(), 3);
+    EXPECT_DOUBLE_EQ(s.x[0], 0.1);
+    EXPECT_DOUBLE_EQ(s.s[0], 5.25);
+    EXPECT_DOUBLE_EQ(s.x[1], 0.2);
+    EXPECT_DOUBLE_EQ(s.s[1], 10);
+    EXPECT_DOUBLE_EQ(s.x[2], 1);  // one comma: the pair's own separator
+    EXPECT_DOUBLE_EQ(s.s[2], 20);
+    const auto dir = ScratchDir();
+    ASSERT_TRUE(s.SaveFile((dir / "back.sen").string()));
+    const std::string saved = ReadFileText(dir / "back.sen");
+    EXPECT_NE(saved.find("C1=40.5\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("=0.1,5.25\r\n"), std::string::npos) << saved;
+}
+
 TEST(SensorFile, MalformedNumberIsReportedAndChangesNothing) {
     struct Case {
         const char* file;

@@ -155,7 +155,7 @@ TEST(Units, MalformedNumberNamesFileAndKeepsWhatWasMerged) {
     } catch (const EConvertError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("BadNumberUnits.xml"), std::string::npos) << message;
-        EXPECT_NE(message.find("2,5"), std::string::npos) << message;
+        EXPECT_NE(message.find("2,5,0"), std::string::npos) << message;
     }
     EXPECT_EQ(units.Dimensions[0].Name, "Voltage");
     EXPECT_DOUBLE_EQ(units.Dimensions[0].Units[1].C1, 1000);
@@ -166,6 +166,21 @@ TEST(Units, MalformedNumberNamesFileAndKeepsWhatWasMerged) {
     TUnits other;
     EXPECT_THROW(other.LoadFromXMLFile(dir / "broken.xml"), std::runtime_error);
     EXPECT_FALSE(other.Dimensions[0].IsAssigned);
+}
+
+// A library saved on a machine whose locale writes a decimal comma reads back;
+// saving writes "." again.
+TEST(Units, CommaDecimalsFromAnotherLocaleAreRead) {
+    TUnits units;
+    units.LoadFromXMLFile(DataDir() / "CommaUnits.xml");
+    EXPECT_DOUBLE_EQ(units.Dimensions[0].Units[1].C1, 3.28084);
+    EXPECT_DOUBLE_EQ(units.Dimensions[0].Units[2].C0, -0.5);
+    EXPECT_DOUBLE_EQ(units.Dimensions[0].Units[2].C1, 3.28084);
+    const auto dir = ScratchDir();
+    units.SaveCustomUnitsToXMLFile(dir / "saved.xml");  // the unit that is not a default
+    const std::string saved = ReadFileText(dir / "saved.xml");
+    EXPECT_NE(saved.find("<c0>-0.5</c0>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<c1>3.28084</c1>"), std::string::npos) << saved;
 }
 
 TEST(Units, CustomLibraryRightAfterDefaultHasEveryDimensionAndNoUnits) {

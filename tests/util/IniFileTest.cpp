@@ -77,11 +77,14 @@ TEST(IniFile, NothingWrittenCanStartALineOrASection) {
 TEST(IniFile, CheckedNumbersNameFileSectionAndKey) {
     TIniFile ini;
     ini.SetFileName("sensor.sen");
-    ini.LoadFromText("[Sensor]\nC0=1.5\nC1=1,5\nEmpty=\n");
+    ini.LoadFromText("[Sensor]\nC0=1.5\nC1=1,5,2\nEmpty=\nComma=1,25\n");
     EXPECT_DOUBLE_EQ(ini.ReadFloatChecked("Sensor", "C0", 0), 1.5);
     EXPECT_DOUBLE_EQ(ini.ReadFloatChecked("Sensor", "Missing", 7), 7);
     EXPECT_DOUBLE_EQ(ini.ReadFloatChecked("Sensor", "Empty", 7), 7);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Sensor", "C1", 9), 9);
+    // Written where the locale's decimal separator is a comma.
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Sensor", "Comma", 9), 1.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloatChecked("Sensor", "Comma", 9), 1.25);
     try {
         ini.ReadFloatChecked("Sensor", "C1", 0);
         FAIL();

@@ -66,6 +66,18 @@ TEST(NumberText, StrictParsing) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'1,5' is not a valid floating point value");
     }
+    // Files written where the locale's decimal separator is a comma.
+    const Good either[] = {{"1,5", 1.5}, {" -0,25 ", -0.25}, {"1.5", 1.5}, {"2,5E-3", 2.5e-3},
+                           {",5", 0.5}, {"7", 7}};
+    for (const auto& g : either) {
+        double v = 0;
+        EXPECT_TRUE(TryStrToFloatEitherSeparator(g.text, v)) << g.text;
+        EXPECT_DOUBLE_EQ(v, g.v) << g.text;
+    }
+    for (const char* bad : {"", "1,5,2", "1,5.2", "1.5,2", "1,", "abc", "1 000,5", "NAN"}) {
+        double v;
+        EXPECT_FALSE(TryStrToFloatEitherSeparator(bad, v)) << bad;
+    }
     EXPECT_EQ(StrToInt(" 42 "), 42);
     EXPECT_EQ(StrToInt("$1F"), 31);
     EXPECT_EQ(StrToInt("0x1f"), 31);

@@ -54,7 +54,7 @@ TEST_F(CompleteMemoryTransferTest, WholeMemoryFromAddressZero) {
     ASSERT_EQ(CompleteMemoryTransfer(logger, file, ms64kB, 100, 0, {}, cmt, raw).Code(), crOK);
     ASSERT_EQ(cmt.size(), 64u);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(cmt[size_t(i)], MemoryLine(i)) << i;
-    EXPECT_EQ(ReadFileText(file), JoinLines(cmt) + "\r\n");
+    EXPECT_EQ(ReadFileText(file), JoinLines(cmt));
     ASSERT_EQ(raw.size(), 66u);
     EXPECT_EQ(raw[64], std::string(128, 'F'));
     EXPECT_EQ(raw[65], std::string(128, 'F'));
@@ -79,7 +79,7 @@ TEST_F(CompleteMemoryTransferTest, FailureKeepsWhatWasGathered) {
     logger.SetComErrorQuestions(nullptr);
     ASSERT_EQ(cmt.size(), 3u);
     EXPECT_EQ(cmt[2], MemoryLine(2));
-    EXPECT_EQ(ReadFileText(file), JoinLines(cmt) + "\r\n");
+    EXPECT_EQ(ReadFileText(file), JoinLines(cmt));
 }
 
 // A dump the disk cannot take: a good transfer becomes crUnknown and a failed one

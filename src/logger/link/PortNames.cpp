@@ -7,6 +7,7 @@
 
 #include "util/FileUtils.h"
 #include "util/IniFile.h"
+#include "util/ProgramFolder.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -30,13 +31,9 @@ std::string ReadPortsIni() {
 }  // namespace
 
 std::string LinkProgramFolder() {
-    if (const char* home = std::getenv("ORVANE_HOME"); home && *home) {
-        std::string folder = home;
-        if (folder.back() != '/') folder += '/';
-        return folder;
-    }
-    const char* user = std::getenv("HOME");
-    return std::string(user ? user : "") + "/.local/share/Orvane/";
+    std::string folder = ProgramFolderFromEnvironment().string();
+    if (folder.back() != '/') folder += '/';
+    return folder;
 }
 
 int ComPortNumber(std::string_view portName) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// The program folder: $ORVANE_HOME when set, else ~/.local/share/Orvane/.
+// The program folder (util/ProgramFolder.h) with a trailing "/".
 std::string LinkProgramFolder();
 
 // Number of a "COMn" name (case-insensitive), or 0 when the text is not one.

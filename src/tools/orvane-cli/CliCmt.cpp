@@ -1,5 +1,7 @@
 // orvane-cli cmt ADDRESS --out FILE.cmt [--size ...]: a complete memory transfer,
-// the whole logger memory as a dump file regardless of its pointers.
+// the whole logger memory as a dump file regardless of its pointers; with
+// --all-sectors every sector into the project's CMT folder and one zip archive,
+// with --recovery the dump as a RAW file of the project.
 
 #include <cstdio>
 #include <string>
@@ -8,6 +10,7 @@
 #include "CliArgs.h"
 #include "CliCommands.h"
 #include "CliLoggerSession.h"
+#include "CliVisit.h"
 #include "visit/CompleteMemoryTransfer.h"
 
 namespace {
@@ -15,12 +18,22 @@ namespace {
 const char* const CmtHelp =
     "Usage: orvane-cli cmt ADDRESS --out FILE.cmt [--size SIZE] [--gen 1|2] [--baud N]\n"
     "                      [--settings FILE] [--modem DEVICE]\n"
+    "       orvane-cli cmt ADDRESS --all-sectors --project DIR [--size SIZE] ...\n"
+    "       orvane-cli cmt ADDRESS --recovery --project DIR ...\n"
     "\n"
     "Copies the logger's whole memory into a dump file: one line of 128 hex digits\n"
     "per 64 bytes from address 0. ADDRESS as for orvane-cli status.\n"
     "\n"
-    "  --size SIZE   automatic (default: the logger's own memory size), 32k, 64k,\n"
-    "                64k-notepad (64 KB with the notepad), 2048k, 4096k\n"
+    "  --size SIZE     automatic (default: the logger's own memory size), 32k, 64k,\n"
+    "                  64k-notepad (64 KB with the notepad), 2048k, 4096k\n"
+    "  --all-sectors   every memory sector from 1 on (automatic: all the logger has,\n"
+    "                  2048k: 31, 4096k: 63), each as DIR/CMT/<name>_Sector_<n>.cmt,\n"
+    "                  all packed into DIR/CMT/<name>_All_Sectors.zip; the archive's\n"
+    "                  full path is the last line on standard output\n"
+    "  --recovery      the whole memory without its header as a RAW file,\n"
+    "                  DIR/RAW/Site_001_Recovery_<date>.raw (a suffix when taken);\n"
+    "                  its full path is the last line on standard output\n"
+    "  --project DIR   the project the --all-sectors and --recovery files go to\n"
     "\n"
     "The dump is written beside FILE and takes its name once the transfer is\n"
     "complete. After a failure or Ctrl-C the dump keeps what was gathered as\n"
@@ -49,8 +62,11 @@ int CliCmt(int argc, char** argv) {
     TCliLinkOptions options;
     std::string error, out;
     TCMTMemorySize size = msAutomatic;
+    bool allSectors = false, recovery = false;
     TCliArgs()
         .Link(options)
+        .Flag("--all-sectors", allSectors)
+        .Flag("--recovery", recovery)
         .Value("--out", out)
         .Value("--size",
                [&size](const std::string& v) {
@@ -59,10 +75,36 @@ int CliCmt(int argc, char** argv) {
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
-    if (error.empty() && out.empty()) error = "--out is required";
+    if (error.empty() && allSectors && recovery) error = "--all-sectors and --recovery exclude each other";
+    if (error.empty() && (allSectors || recovery)) {
+        const char* which = allSectors ? "--all-sectors" : "--recovery";
+        if (!out.empty())
+            error = std::string("--out does not go with ") + which + ": the files go into the project";
+        else if (options.Project.empty())
+            error = std::string("--project is required with ") + which;
+        else if (allSectors && size != msAutomatic && size != ms2048kB && size != ms4096kB)
+            error = "--size with --all-sectors is automatic, 2048k or 4096k";
+        else if (recovery && size != msAutomatic)
+            error = "--size does not go with --recovery: it transfers the logger's own memory size";
+    }
+    if (error.empty() && !allSectors && !recovery && out.empty()) error = "--out is required";
     TCliLoggerSession session("cmt");
     if (!session.ArgumentsOk(error)) return 2;
     if (!session.Start(options)) return 2;
+    if (allSectors || recovery) {
+        TCliVisit visit(session, "");
+        if (!visit.Load(error)) {
+            session.Error(error);
+            return 2;
+        }
+        // Each transfer opens and closes the link itself (the all-sectors form once per sector).
+        return session.RunUnconnected([&](TLoggerHWInterface&) {
+            return visit.Transfer([&](TSiteVisitController& controller) {
+                return allSectors ? controller.DoCompleteMemoryTransferAllSectors(size)
+                                  : controller.DoRecoveryMemoryTransfer();
+            });
+        });
+    }
     // The transfer writes what it gathered even when it breaks off: it writes
     // beside the target and the file takes its name only when complete.
     const fs::path target = fs::absolute(out);

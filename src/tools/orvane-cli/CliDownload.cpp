@@ -16,6 +16,7 @@ namespace {
 const char* const DownloadHelp =
     "Usage: orvane-cli download ADDRESS --project DIR [--settings FILE] [--gen 1|2]\n"
     "                           [--baud N] [--units FILE] [--modem DEVICE] [--json]\n"
+    "                           [--data-only] [--sector N]\n"
     "\n"
     "Downloads the logger at ADDRESS (as for orvane-cli status) the way the download\n"
     "button does, without asking anything: status and clock, notepad, the sensor\n"
@@ -37,10 +38,16 @@ const char* const DownloadHelp =
     "  --baud N          line speed\n"
     "  --units FILE      unit library (default Units.xml of the program folder)\n"
     "  --modem DEVICE    modem port or modems.ini device for telephone numbers\n"
+    "  --data-only       the data only, without status, notepad and readings and\n"
+    "                    without a site file: DIR/RAW/<site name>_DATA.raw and its\n"
+    "                    processed files in DIR/TXT, DIR/CSV ...; the RAW file's full\n"
+    "                    path is the last line on standard output\n"
+    "  --sector N        only memory sector N of a second-generation logger (N from\n"
+    "                    1 to 255); the site file's name carries the sector\n"
     "  --json            print one JSON object instead of the site file's path:\n"
     "                    {\"Status\": \"downloaded\"|\"failed\"|\"cancelled\",\n"
-    "                     \"SiteFile\": full path or \"\", \"Error\": the failure's line\n"
-    "                     or \"\", \"Warnings\": [texts]}\n"
+    "                     \"SiteFile\" (\"RawFile\" with --data-only): full path or \"\",\n"
+    "                     \"Error\": the failure's line or \"\", \"Warnings\": [texts]}\n"
     "\n"
     "Progress goes to standard error (--quiet: none); the last line on standard\n"
     "output is the site file's full path. Warnings are \"warning:\" lines, listed\n"
@@ -59,11 +66,22 @@ int CliDownload(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, units;
-    bool json = false;
+    bool json = false, dataOnly = false;
+    int sector = -1;
     TCliArgs()
         .Link(options)
         .Value("--units", units)
         .Flag("--json", json)
+        .Flag("--data-only", dataOnly)
+        .Value("--sector",
+               [&sector](const std::string& v) {
+                   int n = -1;
+                   if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos ||
+                       (n = std::stoi(v)) < 1 || n > 255)
+                       return "--sector: " + v + " is no sector number (1 to 255)";
+                   sector = n;
+                   return std::string();
+               })
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
@@ -77,11 +95,21 @@ int CliDownload(int argc, char** argv) {
         return 2;
     }
     visit.JsonOutput = json;
-    const int status = session.Run([&](TLoggerHWInterface&) { return visit.Download(); });
+    if (sector >= 0) {
+        visit.State().DoPartialMemoryDownload = true;
+        visit.State().PartialMemoryDownloadSector = sector;
+    }
+    // The data-only download opens and closes the link itself.
+    const int status =
+        dataOnly ? session.RunUnconnected([&](TLoggerHWInterface&) {
+                       return visit.Transfer(
+                           [](TSiteVisitController& controller) { return controller.RetrieveDataFromLogger(); });
+                   })
+                 : session.Run([&](TLoggerHWInterface&) { return visit.Download(); });
     if (json) {
         QJsonObject o;
         o["Status"] = status == 0 ? "downloaded" : status == 130 ? "cancelled" : "failed";
-        o["SiteFile"] = JsonPath(visit.LastSiteFile);
+        o[dataOnly ? "RawFile" : "SiteFile"] = JsonPath(visit.LastSiteFile);
         const std::vector<std::string> errors = session.Messages().ErrorLines();
         o["Error"] = JsonPath(status == 0 || errors.empty() ? std::string() : errors.front());
         o["Warnings"] = JsonTexts(session.Messages().Warnings());

@@ -1,6 +1,10 @@
 #include "CliOperations.h"
 
+#include "CliOutput.h"
+
 #include "logger/link/LoggerHWInterface.h"
+
+TCliOperationPrompt::TCliOperationPrompt(bool confirm) : FConfirm(confirm) { SetAnswers(CliAnswers()); }
 
 bool TCliOperationPrompt::AskYesNo(const TQuestion& question) {
     if (question.Kind == qkConfirmRisk) {

@@ -17,7 +17,7 @@
 // name), and its text is shown on standard error as a warning when it is yes.
 class TCliOperationPrompt : public TPolicyPrompt {
 public:
-    explicit TCliOperationPrompt(bool confirm) : FConfirm(confirm) {}
+    explicit TCliOperationPrompt(bool confirm);
     bool AskYesNo(const TQuestion& question) override;
 
 private:

@@ -28,6 +28,13 @@ void EndProgressLine() {
 }  // namespace
 
 void SetCliQuiet(bool quiet) { Quiet = quiet; }
+
+namespace {
+TAnswerPolicy Answers = apDefault;
+}  // namespace
+
+void SetCliAnswers(TAnswerPolicy answers) { Answers = answers; }
+TAnswerPolicy CliAnswers() { return Answers; }
 bool CliQuiet() { return Quiet; }
 
 void ShowCliProgress(int percent, const std::string& step) {

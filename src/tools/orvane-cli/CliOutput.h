@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "interaction/MessageSink.h"
+#include "interaction/PromptInterface.h"
 
 // Set once by main from the global --quiet option.
 void SetCliQuiet(bool quiet);
+// The answers to questions in the middle of an operation (--answers yes|no|default),
+// for every prompt of the run.
+void SetCliAnswers(TAnswerPolicy answers);
+TAnswerPolicy CliAnswers();
 bool CliQuiet();
 
 // Shows a step of the running operation (see above).

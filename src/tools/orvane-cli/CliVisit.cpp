@@ -4,7 +4,9 @@
 #include <exception>
 
 TCliVisit::TCliVisit(TCliLoggerSession& session, const std::string& unitsFile)
-    : FSession(session), FUnitsFile(unitsFile), FState(session.State()), FMessages(session.Messages()) {}
+    : FSession(session), FUnitsFile(unitsFile), FState(session.State()), FMessages(session.Messages()) {
+    FPrompt.SetAnswers(CliAnswers());
+}
 
 bool TCliVisit::Load(std::string& error) {
     FFormat = std::make_unique<TOrmSensorFormat>();
@@ -80,6 +82,29 @@ int TCliVisit::Download() {
     if (!saved.empty() && !FController->LastSaveFailed)
         reason += std::string(reason.empty() ? "" : "; ") + "the site file " + LastSiteFile + " keeps what was read";
     // The errors were counted when they were held: this line is their report.
+    messages.WriteHeld(reason);
+    LastError = reason;
+    return 1;
+}
+
+int TCliVisit::Transfer(const std::function<bool(TSiteVisitController&)>& operation) {
+    TCliMessages& messages = FSession.Messages();
+    messages.Collect();
+    FDeclinedRetry.clear();
+    const bool ok = operation(*FController);
+    std::vector<std::string> errors = messages.Collected();
+    if (FSession.Cancelled()) return 130;
+    const std::string written = FController->LastTransferFile;
+    LastSiteFile = written.empty() ? std::string() : fs::absolute(written).string();
+    if (!LastSiteFile.empty() && !JsonOutput) std::printf("%s\n", LastSiteFile.c_str());
+    std::fflush(stdout);
+    if (ok && !written.empty() && errors.empty()) return 0;
+    std::string reason;
+    if (errors.empty() && !FDeclinedRetry.empty()) errors.push_back(FDeclinedRetry);
+    for (const std::string& e : errors)
+        if (reason.find(e) == std::string::npos) reason += (reason.empty() ? "" : " ") + e;
+    if (reason.empty()) reason = written.empty() ? "nothing was written" : "the transfer was incomplete";
+    if (!written.empty()) reason += "; " + LastSiteFile + " keeps what was read";
     messages.WriteHeld(reason);
     LastError = reason;
     return 1;

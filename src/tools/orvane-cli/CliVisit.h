@@ -5,6 +5,7 @@
 // standard error, and the session's connection around the operations that
 // connect themselves.
 
+#include <functional>
 #include <iostream>
 #include <vector>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // The whole visit on the open link; prints the saved site file's full path as
     // the last line on standard output. 0 saved, 1 failed, 130 cancelled.
     int Download();
+    // One of the visit's operations that connect by themselves (the data-only
+    // download, the memory transfers): runs it, prints the full path of the file
+    // it wrote as the last line on standard output. 0 done, 1 failed (one line
+    // naming the reason), 130 cancelled.
+    int Transfer(const std::function<bool(TSiteVisitController&)>& operation);
 
     bool ConnectIfNeeded() override;
     void DisconnectIfNeeded() override;

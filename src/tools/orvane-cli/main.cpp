@@ -3,6 +3,7 @@
 //
 // Options of the program itself, before or after the command (up to "--"):
 //   --quiet, -q   no progress lines (messages still appear)
+//   --answers yes|no|default   how questions in the middle of an operation are answered
 //   --version     the program's version on standard output
 //   --help, -h    the list of commands (after a command: that command's help)
 
@@ -57,6 +58,11 @@ void PrintUsage(FILE* out) {
                  "\n"
                  "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the options.\n"
                  "--quiet (-q) anywhere before \"--\" silences the progress lines on standard error.\n"
+                 "--answers yes|no|default answers the questions asked in the middle of an\n"
+                 "operation: yes to every one (a failed step is retried up to 3 times in a row),\n"
+                 "no to every one, or each its usual unattended answer (default: retries no,\n"
+                 "replacing files and other questions their dialog's default). Risky steps still\n"
+                 "need the command's --yes.\n"
                  "Exit status: 0 done; 1 failed (one line on standard error says why); 2 wrong\n"
                  "arguments; 130 cancelled with Ctrl-C.\n");
 }
@@ -74,6 +80,21 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (!optionsEnded && i > 0 && Is(argv[i], "--quiet", "-q")) {
             SetCliQuiet(true);
+            continue;
+        }
+        if (!optionsEnded && i > 0 &&
+            (Is(argv[i], "--answers") || !std::strncmp(argv[i], "--answers=", 10))) {
+            const char* value = argv[i][9] == '=' ? argv[i] + 10 : (i + 1 < argc ? argv[++i] : "");
+            if (Is(value, "yes"))
+                SetCliAnswers(apYes);
+            else if (Is(value, "no"))
+                SetCliAnswers(apNo);
+            else if (Is(value, "default"))
+                SetCliAnswers(apDefault);
+            else {
+                std::fprintf(stderr, "orvane-cli: --answers takes yes, no or default, not \"%s\"\n", value);
+                return 2;
+            }
             continue;
         }
         if (Is(argv[i], "--")) optionsEnded = true;
