@@ -62,7 +62,10 @@ TClockComparison CompareClocks(TDateTime loggerTime, TDateTime now, bool showTim
     TClockComparison c;
     c.LoggerDateRed = std::floor(loggerTime) != std::floor(now);
     c.ClockCaption = "Clock";
-    const double d = loggerTime - now;
+    // The logger's clock counts whole seconds, the computer's in milliseconds: the
+    // difference is taken to the nearest second, so a clock just set reads as
+    // synchronized rather than "-00:00:00".
+    const double d = std::round((loggerTime - now) * SecsPerDay) / SecsPerDay;
     if (d == 0) {
         if (showTimeDifference) c.SyncText = "The datalogger clock & CPU clock are synchronized.";
         return c;

@@ -154,6 +154,10 @@ TEST(StatusClock, LoggerAgainstComputer) {
         bool DateRed;
     } cases[] = {
         {"same", 0, true, "The datalogger clock & CPU clock are synchronized.", "Clock", TGaugeColour::Highlight, false},
+        // The logger's clock counts whole seconds: the computer's fraction of a second
+        // is no difference.
+        {"0.4 s behind", -0.4 * Sec, true, "The datalogger clock & CPU clock are synchronized.", "Clock", TGaugeColour::Highlight, false},
+        {"0.6 s ahead", 0.6 * Sec, true, "0 days +00:00:01 LOGGER to COMPUTER TIME", "Clock", TGaugeColour::Highlight, false},
         {"30 s ahead", 30 * Sec, true, "0 days +00:00:30 LOGGER to COMPUTER TIME", "Clock", TGaugeColour::Highlight, false},
         {"61 s behind", -61 * Sec, true, "0 days -00:01:01 LOGGER to COMPUTER TIME", "Clock", TGaugeColour::Red, false},
         {"5 min ahead", 300 * Sec, true, "0 days +00:05:00 LOGGER to COMPUTER TIME", "Clock", TGaugeColour::Red, false},
