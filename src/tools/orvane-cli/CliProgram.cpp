@@ -54,7 +54,7 @@ bool ReadBack(TCliLoggerSession& session, TLoggerHWInterface& logger) {
         if (r != crCancelled) session.Error("the status could not be read back: " + ResultReason(logger, r));
         return false;
     }
-    PrintStatusText(DecodedLoggerHeader(header), clock, Now());
+    PrintStatusText(DecodedLoggerHeader(header), clock, Now(), session.Messages());
     return true;
 }
 

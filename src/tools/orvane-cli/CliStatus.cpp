@@ -133,7 +133,7 @@ int CliStatus(int argc, char** argv) {
                 if (const std::string note = MatchGenerationToLogger(logger, header); !note.empty())
                     session.Messages().Warning(note);
                 if (json) PrintJson(StatusJson(decoded, clock, header));
-                else PrintStatusText(decoded, clock, Now());
+                else PrintStatusText(decoded, clock, Now(), session.Messages());
                 return 0;
             }
         }

@@ -81,12 +81,12 @@ std::string StatusPageText(const TStatusPage& p) {
     return l.Text();
 }
 
-void PrintStatusText(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now) {
+void PrintStatusText(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now,
+                     TMessageSink& messages) {
     TStatusOptions options;
     options.LoggerType = LoggerTypeChoiceOf(header);
     const TStatusPage page = StatusPageOf(header, clock, now, false, options);
     std::fputs(StatusPageText(page).c_str(), stdout);
     std::fflush(stdout);
-    TCommandLineMessageSink sink(std::cerr);
-    ShowStatusMessages(page.Messages, sink);
+    ShowStatusMessages(page.Messages, messages);
 }

@@ -8,10 +8,12 @@
 #include "util/DateTimeUtils.h"
 
 struct TStatusPage;
+class TMessageSink;
 
 // The page's texts, one "label: value" line each, in the page's order.
 std::string StatusPageText(const TStatusPage& page);
 
 // The page of a live read at `now`: its lines to standard output, its messages
-// ("Error: ...", "Information: ...") to standard error.
-void PrintStatusText(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now);
+// through the command's own messages (standard error).
+void PrintStatusText(const TDecodedLoggerHeader& header, const TKB16DateTime& clock, TDateTime now,
+                     TMessageSink& messages);
