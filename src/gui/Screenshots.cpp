@@ -138,9 +138,14 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
                              "The file /home/user/Vestrel/TXT/Site_012_WEIR.prn already exists.  Would you like "
                              "to replace the existing file?",
                              QMessageBox::Yes | QMessageBox::No, &window);
+        // A message box takes its size (and wraps its text) when it is shown.
+        question.show();
         save(question, "question");
+        question.hide();
         QMessageBox message(QMessageBox::Critical, "Orvane 4", "Could not open COM3.", QMessageBox::Ok, &window);
+        message.show();
         save(message, "message");
+        message.hide();
     }
     return failed ? -1 : written;
 }
