@@ -192,6 +192,28 @@ TEST_F(TalkTest, RefusedOnceThenAcknowledged) {
     EXPECT_EQ(logger.XORFailures(), 0);
 }
 
+// The logger acknowledges with its prompt character, so an idle prompt that crossed
+// the frame on the line looks like an acknowledgement. The refusal that follows it a
+// moment later must still be seen: the command was not carried out.
+TEST_F(TalkTest, APromptThatCrossedTheFrameIsNotTakenForTheAcknowledgement) {
+    logger.GlobalCOMTimeOut = 0.5;
+    logger.MaxXORRetries = 0;
+    port.Responder = [this](const TBytes& w) -> std::optional<TBytes> {
+        if (w.size() < 2) return std::nullopt;
+        port.FeedLater({'?'});
+        return TBytes{'*'};
+    };
+    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crXORFailed);
+
+    // A prompt and then the logger's own acknowledgement is a success.
+    port.Responder = [this](const TBytes& w) -> std::optional<TBytes> {
+        if (w.size() < 2) return std::nullopt;
+        port.FeedLater({'*'});
+        return TBytes{'*'};
+    };
+    EXPECT_EQ(logger.Talk({0xCE, 0xCE}, input, 1), crOK);
+}
+
 TEST_F(TalkTest, RefusalAfterLeadingPromptsIsSeenWithinStarLatency) {
     // With StarLatency 1 the handler looks at two bytes: "*?" is a refusal.
     logger.SetLatency(100);

@@ -35,6 +35,7 @@
 #include "logger/link/LoggerPort.h"
 #include "logger/link/ReplyArrivals.h"
 #include "logger/records/LoggerAddress.h"
+#include "util/Clock.h"
 #include "util/HexUtils.h"
 
 // Packet transport constants.
@@ -149,6 +150,8 @@ private:
     // Whether a reply window that passed parity is taken (see the talk).
     enum TReplyVerdict { rvAccept, rvLatePrompt, rvConfirm };
     TReplyVerdict JudgeReplyWindow(size_t start, size_t end);
+    // Gives a refusal that may follow an acknowledgement-like prompt time to arrive.
+    void SettleAcknowledgement();
     void SendBytesSlowly(const TBytes& bytes);
     // Waits for DataReturned; false on a cancel (which stays set).
     bool WaitForReply(int timeOutMs, bool& timedOut);
@@ -167,6 +170,7 @@ private:
     // Receive state shared by Talk and the data-available handler.
     TBytes FDataStream;
     TBytes FOutputDataStream;
+    TClock::TTimePoint FFrameSentAt{};  // when the last byte of the frame went out
     TBytes FLastDataStream;
     bool FWaitingToSendData = false;
     int FDataToSendSize = 0;

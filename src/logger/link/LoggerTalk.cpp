@@ -19,6 +19,8 @@ constexpr size_t MaxTalkLogSize = 4 * 1024 * 1024;
 constexpr size_t MaxDataStreamSize = 10000;
 // How often a wait looks at the cancel request.
 constexpr int WaitSliceMs = 20;
+// How long after the frame has reached the logger its answer to it may still come.
+constexpr int AcknowledgementSettleMs = 20;
 
 std::string Num(long long n) { return std::to_string(n); }
 
@@ -158,6 +160,7 @@ void TLoggerFraming::SendBytesSlowly(const TBytes& bytes) {
         FPort->WriteByte(b);
         Delay(period);
     }
+    FFrameSentAt = Clock().Now();
     LogBytes('>', bytes.data(), bytes.size());
 }
 
@@ -351,6 +354,7 @@ int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
             } else if (FInterCharacterDelay < 1) {
                 if (!FPort->Write(COMOutput) && !FPort->ClosedByPeer())
                     throw std::runtime_error(FPort->LastError());
+                FFrameSentAt = Clock().Now();
                 LogBytes('>', COMOutput.data(), COMOutput.size());
             } else {
                 SendBytesSlowly(COMOutput);
@@ -394,6 +398,7 @@ int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
         size_t windowStart = 0;
         bool passed;
         if (ExpectedReturnSize < 2) {
+            SettleAcknowledgement();
             const size_t n = std::min<size_t>(FDataStream.size(), 8);
             passed = !FSendingCommandFailed &&
                      std::find(FDataStream.begin(), FDataStream.begin() + n, LoggerRefusal) ==
@@ -530,6 +535,29 @@ TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
         if (!followed && FTrailingPrompts && !UsePackets) return rvLatePrompt;
     }
     return rvConfirm;
+}
+
+// The logger acknowledges a command with its prompt character, which it also sends
+// every 225 ms while idle: an idle prompt that crossed the frame on the line looks
+// just like the acknowledgement. The logger answers only after the whole frame has
+// reached it, so while nothing but prompts has come, listen until then (plus a short
+// margin) for a refusal ("?") that would show the command was not carried out.
+void TLoggerFraming::SettleAcknowledgement() {
+    if (UsePackets || FSendingCommandFailed || !FPort) return;
+    auto onlyPrompts = [this] {
+        return std::all_of(FDataStream.begin(), FDataStream.end(),
+                           [](uint8_t b) { return b == LoggerPrompt; });
+    };
+    const auto until =
+        FFrameSentAt +
+        std::chrono::milliseconds(int(FOutputDataStream.size() + 2) * ByteTimeMs(FPort) +
+                                  AcknowledgementSettleMs);
+    while (onlyPrompts() && FPort->IsOpen()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock().Now()).count();
+        if (left <= 0) break;
+        ReadBatch(static_cast<int>(std::min<long long>(left, WaitSliceMs)));
+    }
 }
 
 int TLoggerFraming::RawTalk(const TBytes& COMOutput, TBytes& COMInput, int TimeOutInms,

@@ -13,6 +13,7 @@ TPortOpenResult TScriptedLoggerPort::Open(std::stop_token) {
 
 void TScriptedLoggerPort::FlushInput() {
     FIncoming.clear();
+    FLater.clear();
     ++FFlushCount;
 }
 
@@ -36,6 +37,11 @@ bool TScriptedLoggerPort::Write(const uint8_t* data, size_t size) {
 
 size_t TScriptedLoggerPort::Read(TBytes& out, int timeoutMs) {
     if (!FOpen) return 0;
+    if (FIncoming.empty() && !FLater.empty()) {
+        Clock().SleepFor(1);
+        Feed(FLater.front());
+        FLater.pop_front();
+    }
     if (FIncoming.empty() && timeoutMs > 0) {
         using namespace std::chrono;
         const auto now = Clock().Now();

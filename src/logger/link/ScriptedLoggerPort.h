@@ -47,6 +47,9 @@ public:
     TPortOpenResult OpenResult = poOK;
     // Queues bytes as if the logger had sent them.
     void Feed(const TBytes& bytes) { FIncoming.insert(FIncoming.end(), bytes.begin(), bytes.end()); }
+    // Queues bytes that arrive only after everything queued before has been read,
+    // one batch per later read (as when the logger answers a moment later).
+    void FeedLater(const TBytes& bytes) { FLater.push_back(bytes); }
     void SetClosedByPeer(bool closed) { FClosedByPeer = closed; }
     // From now on this port waits in real time (the clock stays simulated while
     // another simulated-time user lives).
@@ -71,6 +74,7 @@ private:
     int FFlushCount = 0;
     int FWriteCalls = 0;
     std::deque<uint8_t> FIncoming;
+    std::deque<TBytes> FLater;
     TBytes FCollecting;
     TBytes FAllWritten;
     std::vector<TBytes> FFrames;
