@@ -25,21 +25,27 @@ size_t Occurrences(const std::vector<std::string>& texts, const std::string& tex
     return size_t(std::count(texts.begin(), texts.end(), text));
 }
 
-TEST(MultiplexorCard, MissingSecondBank) {
+struct TMuxCardCase {
+    const char* Name;
+    std::optional<bool> Answer;  // the user's answer to the question
+    bool Suppress, Scanner;
+    bool Asked, Result, Saved;
+};
+
+// One visit per case, so the cases run side by side.
+class MultiplexorCard : public testing::TestWithParam<TMuxCardCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Answers, MultiplexorCard,
+                         testing::Values(TMuxCardCase{"no", false, false, false, true, false, false},
+                                         TMuxCardCase{"yes", true, false, false, true, true, true},
+                                         TMuxCardCase{"suppressed", std::nullopt, true, false, false, true, true},
+                                         TMuxCardCase{"scanner", std::nullopt, false, true, false, true, true}),
+                         [](const testing::TestParamInfo<TMuxCardCase>& info) { return std::string(info.param.Name); });
+
+TEST_P(MultiplexorCard, MissingSecondBank) {
     EnsureQtApplication();
-    struct TCase {
-        const char* Name;
-        std::optional<bool> Answer;  // the user's answer to the question
-        bool Suppress, Scanner;
-        bool Asked, Result, Saved;
-    } cases[] = {
-        {"no", false, false, false, true, false, false},
-        {"yes", true, false, false, true, true, true},
-        {"suppressed", std::nullopt, true, false, false, true, true},
-        {"scanner", std::nullopt, false, true, false, true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
+    const TMuxCardCase& c = GetParam();
+    {
         TSimScenario sc = Scenario(TSimModel::KB16, 0.5);
         sc.Multiplexed = true;
         sc.MuxCard = false;
