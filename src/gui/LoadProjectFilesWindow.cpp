@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "MainWindow.h"
 #include "ProjectNameFolderFields.h"
 #include "UnpackProjectWindow.h"
+
+namespace fs = std::filesystem;
 
 TLoadProjectFilesWindow::TLoadProjectFilesWindow(TMainWindow& window, const std::string& folder)
     : QDialog(&window), FWindow(window), FFiles(ListPackedProjects(window.Projects().Environment(), folder)) {
@@ -21,7 +25,7 @@ TLoadProjectFilesWindow::TLoadProjectFilesWindow(TMainWindow& window, const std:
     FList->setObjectName("PackedProjectsList");
     label->setBuddy(FList);
     for (const TPackedProjectFile& f : FFiles) {
-        auto* item = new QListWidgetItem(QString::fromStdString(f.Name + "  (" + f.File + ")"), FList);
+        auto* item = new QListWidgetItem(QString::fromStdString(f.Name + "  (" + fs::path(f.File).filename().string() + ")"), FList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }

@@ -189,6 +189,8 @@ QWidget* TProjectOptionsWindow::ConnectionTab(TConnectionKind kind) {
         if (!FLoading) generation = i == 1 ? 2 : 1;
     });
     auto* top = new QFormLayout;
+    top->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    choice->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addRow("Logger generation used by default:", choice);
     if (kind == ckModem)
         top->addRow("Phone book:", FileField(FModel->Options.DefaultPhoneBook, "DefaultPhoneBook",
@@ -248,6 +250,7 @@ QGroupBox* TProjectOptionsWindow::ConnectionGroup(TConnectionKind kind, int gene
         TModemCommunicationSettings& m = generation == 2 ? com.Gen2Modem : com.Modem;
         auto* device = new QComboBox;
         device->setObjectName(id + "Device");
+        device->setMinimumContentsLength(18);
         device->addItem("");
         for (const TTelephonyDevice& d : FWindow.Projects().TelephonyDevices)
             device->addItem(QString::fromStdString(d.Name));
