@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "EngineeringShortcuts.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
 #include "MainWindow.h"
@@ -24,6 +25,7 @@
 void TMainWindow::BuildStartupParts(const TMainWindowSetup& setup) {
     FCommandQueue = std::make_unique<TWindowCommandQueue>(*this, setup.CommandIntervalMs);
     FFiles = std::make_unique<TFileLoader>(*this, FReopen);
+    InstallEngineeringShortcuts(*this);
 }
 
 bool TMainWindow::LoadVestrelFile(const std::string& fileName, const std::string& channelPrefix) {
