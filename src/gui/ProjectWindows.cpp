@@ -73,6 +73,11 @@ void ShowUnpackWindow(TMainWindow& window, const std::string& packedProjectFile)
 }
 
 void ShowProjectOptions(TMainWindow& window) {
+    // After a failed activation there is no settings file to edit.
+    if (window.Projects().ActiveProject.empty()) {
+        window.Messages().DisplayError("There is no active project: choose one with Project > Change Project first.");
+        return;
+    }
     TProjectOptionsWindow options(window);
     options.exec();
 }
