@@ -12,6 +12,7 @@
 #include "app/MacroLines.h"
 #include "processing/ProcessRawIntoProject.h"
 #include "projects/ProjectFolders.h"
+#include "ProjectWindows.h"
 #include "projects/UnpackProjectUnit.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/SensorsUnit.h"
@@ -85,16 +86,10 @@ void TFileLoader::Dispatch(const TFileDispatch& d, const std::string& fileName, 
         chart();
         return;
     }
-    case faUnpackProject: {
-        if (FWindow.Projects().UnpackingProject) return;
-        const TPackedProjectTarget target =
-            PackedProjectTargetOf(fileName, (FWindow.Projects().Environment().OneLogFolder / "").string());
-        FWindow.Projects().UnpackingProject = true;
-        const TUnpackResult r = UnpackProject(FWindow.Projects(), fileName, target.ProjectName, target.Folder);
-        FWindow.Projects().UnpackingProject = false;
-        if (r.Done) FWindow.ProjectActivated();
+    case faUnpackProject:
+        // The unpack window proposes the name and folder; it is shown once at a time.
+        if (!FWindow.Projects().UnpackingProject) ShowUnpackWindow(FWindow, fileName);
         return;
-    }
     case faLoadSiteFile: {
         state.ClockDataFromSavedFile = true;
         if (!site.LoadFile(fileName)) throw std::runtime_error("the site file could not be read");

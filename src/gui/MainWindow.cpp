@@ -24,6 +24,7 @@
 #include "FileLoader.h"
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
+#include "ProjectWindows.h"
 #include "SplashForm.h"
 #include "WindowCommandQueue.h"
 #include "logger/link/PortNames.h"
@@ -349,21 +350,22 @@ void TMainWindow::BuildMenu() {
     Wired(file, "Exit", [this] { close(); });
 
     QMenu* project = top("Pro&ject");
-    Missing(project, "New Project", NotYet("project list window"));
-    Missing(project, "Change Project", NotYet("project list window"));
+    Wired(project, "New Project", [this] { ShowNewProjectWindow(*this); });
+    Wired(project, "Change Project", [this] { ShowProjectList(*this); });
     Wired(project, "Open Folder", [this] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FProjects.ActiveProjectPath)));
     });
-    Missing(project, "Pack Project", NotYet("pack project window"));
-    Missing(project, "Unpack Project", NotYet("unpack project window"));
+    Wired(project, "Pack Project",
+          [this] { PackProjectWithDialog(*this, FProjects.ActiveProject, FProjects.ActiveProjectPath); });
+    Wired(project, "Unpack Project", [this] { UnpackProjectWithDialog(*this); });
     project->addSeparator();
-    Missing(project, "Options", NotYet("project options window"));
+    Wired(project, "Options", [this] { ShowProjectOptions(*this); });
 
     QMenu* logger = top("Logger");
     PageEntry(logger, "New Logger Configuration", "StatusTabSheet", "NewConfiguration", statusPage);
     PageEntry(logger, "Open Logger Configuration", "StatusTabSheet", "OpenConfiguration", statusPage);
     PageEntry(logger, "Save Logger Configuration As", "StatusTabSheet", "SaveConfiguration", statusPage);
-    Missing(logger, "Program Logger", NotYet("configuration file window"));
+    PageEntry(logger, "Program Logger", "StatusTabSheet", "ShowSetup", statusPage);
     logger->addSeparator();
     Missing(logger, "Set Clock", NotYet("set clock window"));
     Missing(logger, "Set Strobe", NotYet("strobe preset window"));
@@ -626,7 +628,7 @@ void TMainWindow::SelectButton(QPushButton* button) {
     button->setText(chosen->Pressed);
     if (chosen->Resting == "&Data") FRetrieve->setText(RetrieveDataCaption);
     if (chosen->Resting == "&Options") {
-        FMessages.DisplayInfo("The project options window is not part of this version yet.");
+        ShowProjectOptions(*this);
         return;
     }
     ShowPage(chosen->PageId);

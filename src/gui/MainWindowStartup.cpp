@@ -13,16 +13,19 @@
 #include <exception>
 #include <filesystem>
 
+#include "EngineeringShortcuts.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "ProjectWindows.h"
 #include "WindowCommandQueue.h"
 #include "projects/UnpackProjectUnit.h"
 
 void TMainWindow::BuildStartupParts(const TMainWindowSetup& setup) {
     FCommandQueue = std::make_unique<TWindowCommandQueue>(*this, setup.CommandIntervalMs);
     FFiles = std::make_unique<TFileLoader>(*this, FReopen);
+    InstallEngineeringShortcuts(*this);
 }
 
 bool TMainWindow::LoadVestrelFile(const std::string& fileName, const std::string& channelPrefix) {
@@ -55,9 +58,7 @@ bool TMainWindow::RunPageAction(const QString& pageId, const std::string& action
 void TMainWindow::SelectGenerationEntry(int generation) { FGeneration->setCurrentIndex(generation == 2 ? 1 : 0); }
 
 void TMainWindow::ChangeActiveProject(const std::string& name, const std::string& path) {
-    const TActivationResult r = FProjects.ChangeActiveProject(name, path);
-    if (!r.Load.SelectedComPort.empty()) FAddress->setCurrentText(QString::fromStdString(r.Load.SelectedComPort));
-    FFormatStatus->setText(QString::fromStdString(r.Load.StatusFormatFile));
+    FProjects.ChangeActiveProject(name, path);
     ProjectActivated();
 }
 
@@ -68,6 +69,11 @@ void TMainWindow::ProjectActivated() {
     FState.ProjectNameStr = FProjects.ProjectNameStr;
     FProjectLabel->setText(QString::fromStdString(FProjects.ProjectNameStr));
     FProjectStatus->setText(QString::fromStdString(FProjects.ProjectNameStr));
+    // The port and format file of the project as it was last applied.
+    const TLoadProjectResult& load = FProjects.LastLoad;
+    if (!load.SelectedComPort.empty()) FAddress->setCurrentText(QString::fromStdString(load.SelectedComPort));
+    FFormatStatus->setText(QString::fromStdString(load.StatusFormatFile));
+    if (FEdition == edFull) SelectGenerationEntry(load.LoggerGenerationEntry);
     UpdateCaption();
 }
 
@@ -90,19 +96,7 @@ void TMainWindow::CheckChartType(const QString& type) {
 
 void TMainWindow::AppendDownloadIndicator(const QString& text) { FDownloadIndicator += text; }
 
-void TMainWindow::OfferPackedProjects(const std::string& folder) {
-    // The project list window offers the packed projects; until it is part of the
-    // program, the first packed project of the folder is unpacked as if opened.
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (ext == ".PPF") {
-            LoadVestrelFile(entry.path().string(), "");
-            return;
-        }
-    }
-}
+void TMainWindow::OfferPackedProjects(const std::string& folder) { ShowLoadProjectFiles(*this, folder); }
 
 void TMainWindow::ExportChartImage(const TImageExportRequest& request) {
     if (!RunPageAction("ChartTabSheet", "ExportImage")) {

@@ -12,6 +12,7 @@
 #include "ChartPage.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "ProjectWindowPictures.h"
 #include "SplashForm.h"
 #include "StatusPage.h"
 #include "SetupPage.h"
@@ -127,6 +128,7 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
                 tabs->setCurrentIndex(0);
             }
         }
+        SaveProjectWindowPictures(window, save);
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

@@ -329,5 +329,10 @@ TPagePlug MakeStatusTabSheet(TPageServices& services) {
         tabs->setCurrentWidget(setup);
         setup->SaveConfigClick();
     };
+    // "Program Logger": the setup tab, its program button ready for the keyboard.
+    plug.Actions["ShowSetup"] = [tabs, setup] {
+        tabs->setCurrentWidget(setup);
+        if (auto* program = setup->findChild<QWidget*>("ProgramButton")) program->setFocus();
+    };
     return plug;
 }

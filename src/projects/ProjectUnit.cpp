@@ -280,6 +280,7 @@ TLoadProjectResult TProjectManager::LoadProject(TVestrelProject& project) {
     result.DefaultFormatFile = project.Options.DefaultFormatFile;
     result.LoadDefaultFormatFile = FileExists(project.Options.DefaultFormatFile);
     result.LeftAxisFixed = project.Options.UseMultipleVerticalAxes;
+    LastLoad = result;
     return result;
 }
 

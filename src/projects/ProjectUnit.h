@@ -101,6 +101,8 @@ public:
     TPhoneBook PhoneBook;
     std::vector<std::string> AvailableComPorts;  // serial ports found at start-up
     std::vector<TTelephonyDevice> TelephonyDevices;
+    // What the last LoadProject did, for the window to show (port, format file).
+    TLoadProjectResult LastLoad;
 
     // Start-up: the single-logger edition activates "Sentrel2" in the program
     // folder; the others bootstrap projects.ini and activate its current project.

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "GuiFixture.h"
 
@@ -94,6 +95,12 @@ TEST_F(MainWindowTest, NavigationPressesOneButtonAndShowsItsPage) {
     EXPECT_FALSE(more->isChecked());
     EXPECT_FALSE(w.Button("&Options")->isVisible());
     EXPECT_FALSE(w.Button("Admin")->isVisible());
+    // The engineering shortcut Ctrl+Shift+A shows "Admin".
+    auto* admin = w.findChild<QShortcut*>("AdminShortcut");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(admin->key(), QKeySequence("Ctrl+Shift+A"));
+    emit admin->activated();
+    EXPECT_TRUE(w.Button("Admin")->isVisible());
 
     w.Button("Setu&p")->click();
     EXPECT_EQ(w.Button("Setu&p")->text(), "Setup");
