@@ -8,6 +8,7 @@
 
 #include "CliProcess.h"
 #include "support/QtApplication.h"
+#include "projects/SiteDownloadUnit.h"
 #include "util/FileUtils.h"
 
 namespace {
@@ -41,6 +42,29 @@ TEST_F(CliExports, CalibrationSheetGoesToStandardOutputOrToTheOutFileByteForByte
     EXPECT_EQ(ReadFileText(out), shown.Out);
 }
 
+TEST_F(CliExports, TidyCsvOfASiteFileGoesToStandardOutputOrToTheOutFile) {
+    TSiteDownload site;
+    site.Files.Prn.Name = "north.prn";
+    site.Files.Prn.SetText(ReadFileText(Fixture("viewmodel", "north.prn")));
+    const fs::path lsf = Scratch / "north.lsf";
+    site.SaveFile(lsf.string());
+    const std::string expected =
+        "time,Air [C],Ground [mm],PARALLEL [Status]\r\n"
+        "1999-12-31T22:00:00-05:00,-1.5000,12.0000,1\r\n"
+        "1999-12-31T23:00:00-05:00,,12.5000,1\r\n"
+        "2000-01-01T00:00:00-05:00,-0.5000,13.0000,1\r\n"
+        "2000-01-01T01:00:00-05:00,0.5000,13.5000,0\r\n"
+        "2000-01-01T02:00:00-05:00,1.0000,14.0000,1\r\n";
+    TCliResult shown = RunCli(Scratch, {"export", lsf.string(), "--tidy"});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Err;
+    EXPECT_EQ(shown.Out, expected);
+    const fs::path out = Scratch / "north.csv";
+    TCliResult written = RunCli(Scratch, {"export", lsf.string(), "--tidy", "--out=" + out.string()});
+    ASSERT_EQ(written.ExitCode, 0) << written.Err;
+    EXPECT_EQ(written.Out, "");
+    EXPECT_EQ(ReadFileText(out), expected);
+}
+
 TEST_F(CliExports, RefusalsSayWhyOnOneLineAndLeaveNoFile) {
     const fs::path out = Scratch / "none" / "sheet.txt";
     const struct {
@@ -53,6 +77,10 @@ TEST_F(CliExports, RefusalsSayWhyOnOneLineAndLeaveNoFile) {
         {{"calibration-sheet", Fixture("viewmodel", "cal_plain.sen").string(), "--out", out.string()},
          1, "sheet.txt"},
         {{"calibration-sheet"}, 2, "no sensor file given"},
+        {{"export", Fixture("viewmodel", "truncated.prn").string(), "--tidy", "--out", out.string()},
+         1, "truncated.prn: not a processed data file"},
+        {{"export", Fixture("viewmodel", "north.prn").string(), "--out", out.string()}, 2,
+         "no layout given (--tidy)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.back());

@@ -19,6 +19,8 @@ int CliProject(int argc, char** argv);
 int CliProjects(int argc, char** argv);
 // calibration-sheet FILE.sen [--out FILE]: the sensor's calibration sheet text.
 int CliCalibrationSheet(int argc, char** argv);
+// export FILE.prn|FILE.lsf --tidy [--out FILE.csv]: the readings as a tidy CSV.
+int CliExport(int argc, char** argv);
 // ports [--search] [--port PORT]...: serial ports, and where a logger answers.
 int CliPorts(int argc, char** argv);
 

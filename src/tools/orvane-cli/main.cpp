@@ -31,6 +31,7 @@ const TCliCommand Commands[] = {
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
     {"status", CliStatus, "ADDRESS [--json]", "logger status page, or header and clock as JSON"},
     {"calibration-sheet", CliCalibrationSheet, "FILE.sen [--out FILE]", "a sensor's calibration sheet as tab-separated text"},
+    {"export", CliExport, "FILE --tidy --out FILE", "processed data or a site file as a tidy CSV"},
     {"fill-time", CliFillTime, "--config FILE.dat", "days until a restarted logger's memory is full"},
     {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
     {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
