@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
@@ -18,7 +19,9 @@
 #include "interaction/MessageSink.h"
 #include "projects/ProjectUnit.h"
 #include "sensors/UnitsUnit.h"
+#include "util/FileUtils.h"
 #include "viewing/model/ChartLayout.h"
+#include "viewing/model/TidyExport.h"
 
 namespace {
 
@@ -58,6 +61,12 @@ TChartPage::TChartPage(TSiteDownload& site, TMessageSink& messages, const TProje
     button("Open...", "Open data", [this] { OpenButtonClick(); });
     button("Save Chart...", "Save Chart", [this] { SaveChartButtonClick(); });
     button("Picture/PDF...", "Save the chart as a picture or a PDF document", [this] { SaveImageButtonClick(); });
+    QToolButton* exportButton = button("Export", "Export the data", [] {});
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto* exportMenu = new QMenu(exportButton);
+    exportMenu->setObjectName("ExportMenu");
+    exportMenu->addAction("Tidy CSV (one header row)...", this, [this] { TidyCsvButtonClick(); });
+    exportButton->setMenu(exportMenu);
     button("Zoom +", "Zoom in", [this] { FMain->ZoomPercent(125); });
     button("Zoom -", "Zoom out", [this] { FMain->ZoomPercent(80); });
     button("Undo Zoom", "Undo the last zoom", [this] { FMain->UndoZoom(); });
@@ -223,6 +232,26 @@ bool TChartPage::SaveImage(const QString& fileName, int width, int height) {
         return false;
     }
     return true;
+}
+
+bool TChartPage::SaveTidyCsv(const QString& fileName) {
+    const TSiteDownloadFile& source = TidySource(FSite.Files, FSite.GraphFileType);
+    std::string csv, error;
+    if (source.Empty())
+        error = "There is no processed data in the view to export";
+    else if (!TidyCsvText(source.Text(), csv, error))
+        error = source.Name + ": " + error;
+    else if (const TResult r = TryWriteFileAtomic(fileName.toStdString(), csv); !r.ok())
+        error = r.Message();
+    if (error.empty()) return true;
+    FMessages.DisplayError(error);
+    return false;
+}
+
+void TChartPage::TidyCsvButtonClick() {
+    const QString file = QFileDialog::getSaveFileName(this, "Export the data as a tidy CSV", FLastFolder,
+                                                      "CSV file (*.csv)");
+    if (!file.isEmpty()) SaveTidyCsv(QFileInfo(file).suffix().isEmpty() ? file + ".csv" : file);
 }
 
 void TChartPage::NewGraph() {

@@ -41,6 +41,10 @@ public:
     // PNG, JPEG, BMP or PDF by the extension; 0 keeps the chart's size.
     bool SaveImage(const QString& fileName, int width, int height);
     void NewGraph();
+    // The readings behind the view (its PRN, or the MIN, MAX, AVG or TBZ file it
+    // came from) as a tidy CSV: one header row, ISO 8601 times, empty cells for
+    // values not to be graphed. Written through a temporary file.
+    bool SaveTidyCsv(const QString& fileName);
 
     TChartView& MainChart() { return *FMain; }
     TChartView& ClockResetChart() { return *FClockReset; }
@@ -52,6 +56,7 @@ public:
     void SaveChartButtonClick();
     void SaveImageButtonClick();
     void AnnotationButtonClick();
+    void TidyCsvButtonClick();
 
 private:
     void ShowView(const TChartOpenResult& result);

@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "ActivityLights.h"
+#include "CalibrationCertificate.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
@@ -432,6 +433,13 @@ void TMainWindow::BuildMenu() {
     else
         Missing(sensors, "Calibrate Sensor", NotYet("calibration page"));
     Missing(sensors, "Clear sensor information from data logger", NotYet("sensor format page's notepad writer"));
+    sensors->addSeparator();
+    const auto sensorFolder = [this] { return ProjectSubFolder(FProjects.ActiveProjectPath, "SEN"); };
+    Wired(sensors, "Copy Calibration Sheet For Excel...",
+          [this, sensorFolder] { CalibrationSheetOfSensorFile(this, sensorFolder(), FMessages); });
+    Wired(sensors, "Calibration Certificate To PDF...", [this, sensorFolder] {
+        CalibrationCertificateOfSensorFile(this, sensorFolder(), FEnv.ProgramFolder, FMessages);
+    });
 
     QMenu* data = top("Da&ta");
     PageEntry(data, "New Graph", "ChartTabSheet", "Clear", chartPage);

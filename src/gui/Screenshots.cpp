@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
 
+#include "CalibrationCertificate.h"
 #include "ChartPage.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
@@ -16,7 +18,9 @@
 #include "SplashForm.h"
 #include "StatusPage.h"
 #include "SetupPage.h"
+#include "sensors/SensorsUnit.h"
 #include "util/DateTimeUtils.h"
+#include "util/NumberText.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +53,43 @@ TDecodedLoggerHeader SampleHeader() {
     TLoggerHeader bytes{};
     EncodeLoggerHeader(d, bytes);
     return DecodedLoggerHeader(bytes);
+}
+
+// A thermistor calibrated at five points, adjusted once in the field.
+TOrmSensor SampleSensor() {
+    TOrmSensor s;
+    s.Name = "Ground 1";
+    s.EngUnit = "C";
+    s.Desc = "Ground temperature at 0.5 m";
+    s.Channel = 3;
+    s.Range = "2.5V";
+    s.Logarithmic = true;
+    s.Resistance = 10000;
+    s.Excitation = 2.5;
+    s.VestrelSN = "VT-20417";
+    s.ManufactureSN = "TH-88123";
+    s.DataLoggerSN = "1234";
+    s.CertRef = "NIST 231-0042";
+    s.CalNumber = "CAL-2026-118";
+    s.OrderNumber = "PO 5521";
+    s.CalDate = "2026-03-01";
+    s.CalExpires = "2027-03-01";
+    s.CalBy = "J. Smith";
+    s.CalFor = "River Board";
+    s.CalChecksum = "7F3A-19C2";
+    s.Notes = "Calibrated in a stirred water bath against the certified reference thermometer.";
+    s.order = 1;
+    s.coef = {197.69, -18.75, 0, 0, 0, 0};
+    const double volts[] = {0.42, 0.81, 1.25, 1.69, 2.08};
+    for (int i = 0; i < 5; ++i) {
+        const double x = std::log(s.Resistance * s.Excitation / volts[i] - s.Resistance);
+        s.AddPoint(i, RoundTo(s.coef[0] + x * s.coef[1] + 0.02 * (i % 2 ? 1 : -1), 2), volts[i]);
+    }
+    s.SensorAdjusted = true;
+    s.SetValueValueToSet = 0.0;
+    s.SetValueCurrentReading = 0.08;
+    s.SetValueOldCoef = {197.77, -18.75, 0, 0, 0, 0};
+    return s;
 }
 
 void Settle() {
@@ -129,6 +170,15 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
             }
         }
         SaveProjectWindowPictures(window, save);
+        {
+            const std::string file = (fs::path(folder) / "calibration-certificate.png").string();
+            if (CalibrationCertificateImage(SampleSensor(), 1240).save(QString::fromStdString(file), "PNG"))
+                ++written;
+            else if (!failed) {
+                failed = true;
+                error = "cannot write " + file;
+            }
+        }
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

@@ -124,6 +124,7 @@ TEST_F(CliConventions, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(version.Out.rfind("orvane-cli ", 0), 0u) << version.Out;
     EXPECT_EQ(version.Err, "");
     for (const char* command : {"raw-info", "site", "project", "process", "status", "read-sensors", "write-sensors",
+                                "calibration-sheet", "export",
                                 "set-clock", "download", "cmt", "run"}) {
         for (const char* help : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(command) + " " + help);

@@ -17,6 +17,10 @@ int CliFillTime(int argc, char** argv);
 int CliProject(int argc, char** argv);
 // project list|create|activate|remove (CliProjects.cpp), called by CliProject.
 int CliProjects(int argc, char** argv);
+// calibration-sheet FILE.sen [--out FILE]: the sensor's calibration sheet text.
+int CliCalibrationSheet(int argc, char** argv);
+// export FILE.prn|FILE.lsf --tidy [--out FILE.csv]: the readings as a tidy CSV.
+int CliExport(int argc, char** argv);
 // ports [--search] [--port PORT]...: serial ports, and where a logger answers.
 int CliPorts(int argc, char** argv);
 

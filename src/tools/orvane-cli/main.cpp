@@ -30,6 +30,8 @@ const TCliCommand Commands[] = {
     {"project", CliProject, "ACTION ...", "list, create, activate, remove, pack or unpack projects"},
     {"process", CliProcess, "RAW --out-dir DIR", "RAW download to PRN, CSV, MIN, MAX, AVG, TBZ"},
     {"status", CliStatus, "ADDRESS [--json]", "logger status page, or header and clock as JSON"},
+    {"calibration-sheet", CliCalibrationSheet, "FILE.sen [--out FILE]", "a sensor's calibration sheet as tab-separated text"},
+    {"export", CliExport, "FILE --tidy --out FILE", "processed data or a site file as a tidy CSV"},
     {"fill-time", CliFillTime, "--config FILE.dat", "days until a restarted logger's memory is full"},
     {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
     {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
@@ -49,7 +51,7 @@ const TCliCommand Commands[] = {
 void PrintUsage(FILE* out) {
     std::fprintf(out, "Usage: orvane-cli [--quiet] COMMAND [ARGUMENTS...]\n\nCommands:\n");
     for (const auto& c : Commands)
-        std::fprintf(out, "  %-13s %-23s %s\n", c.Name, c.Arguments, c.Summary);
+        std::fprintf(out, "  %-17s %-23s %s\n", c.Name, c.Arguments, c.Summary);
     std::fprintf(out,
                  "\n"
                  "  orvane-cli COMMAND --help   what a command does, its options and exit status\n"
