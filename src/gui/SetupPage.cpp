@@ -468,7 +468,7 @@ bool TSetupPageWidget::ProgramClick() {
             QMetaObject::invokeMethod(
                 qApp,
                 [self, header, clock] {
-                    if (self && self->OnProgrammed) self->OnProgrammed(DecodedLoggerHeader(header), clock);
+                    if (self && self->OnProgrammed) self->OnProgrammed(ProgrammingHeaderOf(header), clock);
                 },
                 Qt::QueuedConnection);
             return true;
@@ -499,7 +499,7 @@ bool TSetupPageWidget::ReadFromLoggerClick() {
         QMetaObject::invokeMethod(
             qApp,
             [self, header] {
-                if (self) self->LoadHeader(DecodedLoggerHeader(header));
+                if (self) self->LoadHeader(ProgrammingHeaderOf(header));
             },
             Qt::QueuedConnection);
         return true;

@@ -211,7 +211,7 @@ bool TStatusPageWidget::ReadFromLogger() {
         QMetaObject::invokeMethod(
             qApp,
             [self, header, clock] {
-                if (self) self->ShowRead(DecodedLoggerHeader(header), clock, true);
+                if (self) self->ShowRead(ProgrammingHeaderOf(header), clock, true);
             },
             Qt::QueuedConnection);
         return true;
