@@ -77,6 +77,7 @@ bool TSimLogger::WriteClock(const uint8_t* bytes) {
         first = SimMidnight(now) + c.NextRecHour * 3600 + c.NextRecMin * 60 + c.NextRecSec;
         if (first < now) first += SimSecsPerDay;
     }
+    FDelayedStart = first;
     FRecorder.Restart(FHeader, first);
     FSelectedSector = FRecorder.CurrentSector();
     FRecorder.AdvanceTo(now);
@@ -199,8 +200,12 @@ void TSimLogger::UpdateReadings() {
 
 void TSimLogger::Restart() {
     if (IsGen2()) FNotepad = FNotepadNV;  // the RAM notepad is reloaded from the processor
-    FRecorder.Restart(FHeader, ClockNow());
-    FRecorder.AdvanceTo(ClockNow());
+    // Started "after delay" (byte 17 bits 0-1 = 1), the first recording waits for
+    // the next-recording time the clock was last set with.
+    const int64_t now = ClockNow();
+    const bool delayed = (FHeader[17] & 3) == 1 && FDelayedStart > now;
+    FRecorder.Restart(FHeader, delayed ? FDelayedStart : now);
+    FRecorder.AdvanceTo(now);
     FSelectedSector = FRecorder.CurrentSector();
 }
 
