@@ -11,6 +11,7 @@
 
 #include "ChartPage.h"
 #include "MainWindow.h"
+#include "PresetWindows.h"
 #include "ProgressWindow.h"
 #include "SplashForm.h"
 #include "StatusPage.h"
@@ -127,6 +128,7 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
                 tabs->setCurrentIndex(0);
             }
         }
+        DrawPresetWindows(window, save);
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

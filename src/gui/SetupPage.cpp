@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "DialogPrompt.h"
+#include "FillTimeWindow.h"
 #include "LoggerWorker.h"
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
@@ -72,6 +73,7 @@ TSetupPageWidget::TSetupPageWidget(TPageServices& services, QWidget* parent)
     button("P&rogram Logger", "ProgramButton", [this] { ProgramClick(); });
     button("Load Config", "LoadConfigButton", [this] { LoadConfigClick(); });
     button("Save Config", "SaveConfigButton", [this] { SaveConfigClick(); });
+    button("Fill time on restart", "FillTimeButton", [this] { FillTimeClick(); });
     buttons->addStretch(1);
     FActive = new QLabel;
     FActive->setObjectName("ActiveConfiguration");
@@ -450,6 +452,20 @@ bool TSetupPageWidget::SaveConfigClick() {
     if (!file) return false;
     if (ExtractFileExt(*file).empty()) *file += ".dat";
     return SaveConfigFile(*file);
+}
+
+void TSetupPageWidget::FillTimeClick() {
+    ReadWidgets();
+    if (FPage.RecordingMode != RecordingTimed) {
+        FServices.Messages.DisplayInfo(ExceptionModeFillTimeText);
+        return;
+    }
+    TStatusMessages messages;
+    TSetupPage page = FPage;
+    const TDecodedLoggerHeader header = SetupPageToHeader(page, messages);
+    if (!FFillTime) FFillTime = new TFillTimeWindow(this);
+    FFillTime->ShowFor(header, StatusHeader ? StatusHeader() : nullptr);
+    FFillTime->exec();
 }
 
 bool TSetupPageWidget::ProgramClick() {
