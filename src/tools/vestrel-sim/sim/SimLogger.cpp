@@ -254,6 +254,7 @@ std::string TSimLogger::SaveState() const {
     }
     ini.WriteString("State", "Clock", SimFormatTime(ClockNow()));
     ini.WriteString("State", "Header", BinToHex(FHeader));
+    if (FDelayedStart > ClockNow()) ini.WriteString("State", "DelayedStart", SimFormatTime(FDelayedStart));
     ini.WriteString("State", "Notepad", BinToHex(FNotepad));
     ini.WriteString("State", "NotepadNV", BinToHex(FNotepadNV));
     ini.WriteString("State", "Admin", BinToHex(FAdmin));
@@ -287,6 +288,9 @@ std::unique_ptr<TSimLogger> TSimLogger::LoadState(const std::string& text) {
         return b;
     };
     logger->FHeader = hex("Header", 160);
+    const std::string delayed = ini.ReadString("State", "DelayedStart", "");
+    if (!delayed.empty() && !SimParseTime(delayed, logger->FDelayedStart))
+        throw std::runtime_error("the state file's DelayedStart is not a date and time");
     logger->FNotepad = hex("Notepad", logger->FNotepad.size());
     logger->FNotepadNV = hex("NotepadNV", logger->FNotepad.size());
     logger->FAdmin = hex("Admin", 65536);
