@@ -366,11 +366,11 @@ void TMainWindow::BuildMenu() {
     PageEntry(logger, "New Logger Configuration", "StatusTabSheet", "NewConfiguration", statusPage);
     PageEntry(logger, "Open Logger Configuration", "StatusTabSheet", "OpenConfiguration", statusPage);
     PageEntry(logger, "Save Logger Configuration As", "StatusTabSheet", "SaveConfiguration", statusPage);
-    PageEntry(logger, "Program Logger", "StatusTabSheet", "ShowSetup", statusPage);
+    PageEntry(logger, "Program Logger", "StatusTabSheet", "Jumpstart", "configuration file window");
     logger->addSeparator();
-    Missing(logger, "Set Clock", NotYet("set clock window"));
-    Missing(logger, "Set Strobe", NotYet("strobe preset window"));
-    Missing(logger, "Set Accumulator", NotYet("accumulator preset window"));
+    PageEntry(logger, "Set Clock", "StatusTabSheet", "SetClock", "set clock window");
+    PageEntry(logger, "Set Strobe", "StatusTabSheet", "PresetStrobe", "strobe preset window");
+    PageEntry(logger, "Set Accumulator", "StatusTabSheet", "PresetAccumulators", "accumulator preset window");
     logger->addSeparator();
     Missing(logger, "Sensors Pulse Powered", NotYet("monitor page (live monitoring)"));
     Missing(logger, "Sensors Powered Continously", NotYet("monitor page (live monitoring)"));

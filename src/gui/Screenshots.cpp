@@ -13,6 +13,7 @@
 #include "CalibrationCertificate.h"
 #include "ChartPage.h"
 #include "MainWindow.h"
+#include "PresetWindows.h"
 #include "ProgressWindow.h"
 #include "ProjectWindowPictures.h"
 #include "SplashForm.h"
@@ -179,6 +180,7 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
                 error = "cannot write " + file;
             }
         }
+        DrawPresetWindows(window, save);
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "DialogPrompt.h"
+#include "FillTimeWindow.h"
 #include "LoggerWorker.h"
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
@@ -72,6 +73,7 @@ TSetupPageWidget::TSetupPageWidget(TPageServices& services, QWidget* parent)
     button("P&rogram Logger", "ProgramButton", [this] { ProgramClick(); });
     button("Load Config", "LoadConfigButton", [this] { LoadConfigClick(); });
     button("Save Config", "SaveConfigButton", [this] { SaveConfigClick(); });
+    button("Fill time on restart", "FillTimeButton", [this] { FillTimeClick(); });
     buttons->addStretch(1);
     FActive = new QLabel;
     FActive->setObjectName("ActiveConfiguration");
@@ -452,6 +454,20 @@ bool TSetupPageWidget::SaveConfigClick() {
     return SaveConfigFile(*file);
 }
 
+void TSetupPageWidget::FillTimeClick() {
+    ReadWidgets();
+    if (FPage.RecordingMode != RecordingTimed) {
+        FServices.Messages.DisplayInfo(ExceptionModeFillTimeText);
+        return;
+    }
+    TStatusMessages messages;
+    TSetupPage page = FPage;
+    const TDecodedLoggerHeader header = SetupPageToHeader(page, messages);
+    if (!FFillTime) FFillTime = new TFillTimeWindow(this);
+    FFillTime->ShowFor(header, StatusHeader ? StatusHeader() : nullptr);
+    FFillTime->exec();
+}
+
 bool TSetupPageWidget::ProgramClick() {
     if (!FServices.Request || FServices.Worker.Busy()) return false;
     ReadWidgets();
@@ -468,7 +484,7 @@ bool TSetupPageWidget::ProgramClick() {
             QMetaObject::invokeMethod(
                 qApp,
                 [self, header, clock] {
-                    if (self && self->OnProgrammed) self->OnProgrammed(DecodedLoggerHeader(header), clock);
+                    if (self && self->OnProgrammed) self->OnProgrammed(ProgrammingHeaderOf(header), clock);
                 },
                 Qt::QueuedConnection);
             return true;
@@ -499,7 +515,7 @@ bool TSetupPageWidget::ReadFromLoggerClick() {
         QMetaObject::invokeMethod(
             qApp,
             [self, header] {
-                if (self) self->LoadHeader(DecodedLoggerHeader(header));
+                if (self) self->LoadHeader(ProgrammingHeaderOf(header));
             },
             Qt::QueuedConnection);
         return true;

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class TFillTimeWindow;
 
 class TSetupPageWidget : public QWidget {
     Q_OBJECT
@@ -37,6 +38,12 @@ public:
     bool ProgramClick();
     // "Read From Logger" of this page.
     bool ReadFromLoggerClick();
+    // "Fill time on restart": the fill-time window for the page (exception
+    // recording: a message instead).
+    void FillTimeClick();
+    // The status header read last (null when none); the fill-time window takes
+    // the memory size from it.
+    std::function<const TDecodedLoggerHeader*()> StatusHeader;
     // The status read after programming or a read of this page.
     std::function<void(const TDecodedLoggerHeader&, const TKB16DateTime&)> OnProgrammed;
 
@@ -52,6 +59,7 @@ private:
     std::string DatFolder() const;
 
     TPageServices& FServices;
+    TFillTimeWindow* FFillTime = nullptr;
     TSetupPage FPage;
     TSetupChoices FChoices;
     bool FShowing = false;

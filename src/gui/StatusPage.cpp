@@ -15,7 +15,10 @@
 #include <QVBoxLayout>
 
 #include "LoggerWorker.h"
+#include "PresetWindows.h"
 #include "SetupPage.h"
+#include "interaction/PromptInterface.h"
+#include "operations/LoggerCommandOperations.h"
 #include "interaction/MessageSink.h"
 #include "projects/SiteDownloadUnit.h"
 #include "util/DateTimeUtils.h"
@@ -211,7 +214,7 @@ bool TStatusPageWidget::ReadFromLogger() {
         QMetaObject::invokeMethod(
             qApp,
             [self, header, clock] {
-                if (self) self->ShowRead(DecodedLoggerHeader(header), clock, true);
+                if (self) self->ShowRead(ProgrammingHeaderOf(header), clock, true);
             },
             Qt::QueuedConnection);
         return true;
@@ -312,6 +315,7 @@ TPagePlug MakeStatusTabSheet(TPageServices& services) {
     tabs->addTab(status, "Status");
     tabs->addTab(setup, "Setup");
     status->OnHeaderShown = [setup](const TDecodedLoggerHeader& h) { setup->LoadHeader(h); };
+    setup->StatusHeader = [status] { return status->Model().StatusHeader(); };
     setup->OnProgrammed = [status](const TDecodedLoggerHeader& h, const TKB16DateTime& c) {
         status->ShowRead(h, c, true);
     };
@@ -329,10 +333,18 @@ TPagePlug MakeStatusTabSheet(TPageServices& services) {
         tabs->setCurrentWidget(setup);
         setup->SaveConfigClick();
     };
-    // "Program Logger": the setup tab, its program button ready for the keyboard.
-    plug.Actions["ShowSetup"] = [tabs, setup] {
-        tabs->setCurrentWidget(setup);
-        if (auto* program = setup->findChild<QWidget*>("ProgramButton")) program->setFocus();
+    // The preset windows, made once and reused.
+    auto* clock = new TSetClockWindow(services, services.Window);
+    auto* accumulators = new TAccumPresetWindow(services, services.Window);
+    auto* sendDat = new TSendDatWindow(services, *clock, services.Window);
+    plug.Actions["SetClock"] = [&services, clock] {
+        TQuestion q;
+        q.Kind = qkConfirmRisk;
+        q.Text = RestartQuestion;
+        if (services.Prompt.AskYesNo(q)) clock->Open(false);
     };
+    plug.Actions["PresetAccumulators"] = [accumulators] { accumulators->Open(); };
+    plug.Actions["PresetStrobe"] = [&services] { PresetStrobeClick(services); };
+    plug.Actions["Jumpstart"] = [sendDat] { sendDat->exec(); };
     return plug;
 }

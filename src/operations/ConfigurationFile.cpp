@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "logger/records/ConfigurationList.h"
+#include "operations/SetupPageModel.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -28,7 +29,7 @@ bool LoadConfigurationFile(const std::string& path, TDecodedLoggerHeader& header
         error = "a line of the configuration list is not a number";
         return false;
     }
-    header = DecodedLoggerHeader(bytes);
+    header = ProgrammingHeaderOf(bytes);
     return true;
 }
 

@@ -74,6 +74,13 @@ TSetupChoices SetLoggerType(TSetupPage& page, TLoggerTypeChoice type, std::optio
     return SetupChoicesOf(type);
 }
 
+TDecodedLoggerHeader ProgrammingHeaderOf(const TLoggerHeader& bytes) {
+    TDecodedLoggerHeader h = DecodedLoggerHeader(bytes);
+    h.PowerSwitcherDisabled = (bytes[17] & 0x04) != 0;
+    h.VoltageBoosterDisabled = (bytes[17] & 0x08) != 0;
+    return h;
+}
+
 void LoadHeaderToSetupPage(const TDecodedLoggerHeader& h, TSetupPage& page, TStatusMessages& messages,
                            const std::string& supportContact) {
     TSetupPage p = page;

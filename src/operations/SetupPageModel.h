@@ -105,6 +105,12 @@ std::string WarmUpTextOf(TLoggerTypeChoice type, uint8_t bitCode);
 TSetupChoices SetLoggerType(TSetupPage& page, TLoggerTypeChoice type,
                             std::optional<uint8_t> statusWarmUpCode = std::nullopt);
 
+// A header read for the page (from a logger or a configuration file): decoded,
+// and the power switcher and voltage booster bits (byte 17 bits 2 and 3), which
+// decoding leaves alone, taken from the bytes, so that a header loaded and
+// saved again keeps them.
+TDecodedLoggerHeader ProgrammingHeaderOf(const TLoggerHeader& bytes);
+
 // Header to page. Messages raised on the way (snapshot, unknown recording
 // mode, unknown board) are appended; `supportContact` follows the unknown-board
 // sentence. A KB16 header keeps the KB16 extended-delay choice when it is the

@@ -274,23 +274,3 @@ TEST_F(ProjectWindowsTest, ProjectMenuEntriesOpenTheirWindows) {
     Window->SelectButton(Window->Button("&Options"));
     EXPECT_EQ(shown, "Project Options");
 }
-
-TEST_F(ProjectWindowsTest, ProgramLoggerShowsTheSetupTab) {
-    TPageRegistry pages;
-    RegisterStandardPages(pages);
-    TScratchFolder other;
-    TMainWindowSetup setup = ScratchSetup(other, edFull);
-    setup.Pages = &pages;
-    TMainWindow w(setup);
-    auto* tabs = w.findChild<QTabWidget*>("StatusTabSheet");
-    ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(0);
-    w.ShowPage("ChartTabSheet");
-    for (const TMenuEntryInfo& e : w.MenuEntries())
-        if (e.Path == "Logger > Program Logger") {
-            ASSERT_TRUE(e.Action->isEnabled());
-            e.Action->trigger();
-        }
-    EXPECT_EQ(w.CurrentPageId(), "StatusTabSheet");
-    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Setup");
-}

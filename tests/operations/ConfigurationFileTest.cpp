@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/records/ConfigurationList.h"
 #include "operations/ConfigurationFile.h"
+#include "operations/LoggerProgramming.h"
 #include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
 
@@ -51,6 +53,34 @@ TEST(ConfigurationFile, BadFilesLeaveTheHeaderAndSayWhy) {
     std::string error;
     EXPECT_FALSE(LoadConfigurationFile((scratch / "none.dat").string(), h, error));
     EXPECT_EQ(error, "File not found");
+}
+
+// Line 1 of a list carries the power switcher (bit 2) and voltage booster (bit
+// 3) as "disabled" bits: a file loaded onto the page and saved again keeps them.
+TEST(ConfigurationFile, PowerSwitcherAndBoosterSurviveLoadAndSave) {
+    const struct {
+        const char* File;
+        bool Switcher, Booster;
+        const char* Line1;
+    } cases[] = {
+        {"kb16-8-single-15min.dat", true, true, "0"},
+        {"kb16-switcher-off.dat", false, true, "4"},
+        {"kb16-power-off.dat", false, false, "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TDecodedLoggerHeader h;
+        std::string error;
+        ASSERT_TRUE(LoadConfigurationFile(Data + c.File, h, error)) << error;
+        TSetupPage page = NewLoggerConfiguration();
+        TStatusMessages messages;
+        LoadHeaderToSetupPage(h, page, messages);
+        EXPECT_EQ(page.PowerSwitcherEnabled, c.Switcher);
+        EXPECT_EQ(page.VoltageBoosterEnabled, c.Booster);
+        const TDatStrList saved = ConfigurationListOf(page, messages);
+        ASSERT_GT(saved.size(), 1u);
+        EXPECT_EQ(saved[1], c.Line1);
+    }
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ int CliReadSensors(int argc, char** argv);
 int CliWriteSensors(int argc, char** argv);
 // set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS]: the logger's clock.
 int CliSetClock(int argc, char** argv);
+// preset ADDRESS [--accumulator K=V]... [--strobe P]: accumulators 1-5 and the strobe counter.
+int CliPreset(int argc, char** argv);
+// jumpstart ADDRESS --config FILE.dat [...]: a configuration file sent to the logger.
+int CliJumpstart(int argc, char** argv);
 // download ADDRESS --project DIR: the whole site visit into a project.
 int CliDownload(int argc, char** argv);
 // cmt ADDRESS --out FILE.cmt [--size SIZE]: complete memory transfer.

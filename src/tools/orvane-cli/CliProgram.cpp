@@ -131,7 +131,7 @@ int CliProgram(int argc, char** argv) {
         if (!save.empty()) {
             TSetupPage current = NewLoggerConfiguration();
             TStatusMessages shown;
-            LoadHeaderToSetupPage(DecodedLoggerHeader(own), current, shown);
+            LoadHeaderToSetupPage(ProgrammingHeaderOf(own), current, shown);
             ShowStatusMessages(shown, messages);
             const TDatStrList list = ConfigurationListOf(current, shown);
             std::string reason;

@@ -77,6 +77,7 @@ bool TSimLogger::WriteClock(const uint8_t* bytes) {
         first = SimMidnight(now) + c.NextRecHour * 3600 + c.NextRecMin * 60 + c.NextRecSec;
         if (first < now) first += SimSecsPerDay;
     }
+    FDelayedStart = first;
     FRecorder.Restart(FHeader, first);
     FSelectedSector = FRecorder.CurrentSector();
     FRecorder.AdvanceTo(now);
@@ -199,8 +200,12 @@ void TSimLogger::UpdateReadings() {
 
 void TSimLogger::Restart() {
     if (IsGen2()) FNotepad = FNotepadNV;  // the RAM notepad is reloaded from the processor
-    FRecorder.Restart(FHeader, ClockNow());
-    FRecorder.AdvanceTo(ClockNow());
+    // Started "after delay" (byte 17 bits 0-1 = 1), the first recording waits for
+    // the next-recording time the clock was last set with.
+    const int64_t now = ClockNow();
+    const bool delayed = (FHeader[17] & 3) == 1 && FDelayedStart > now;
+    FRecorder.Restart(FHeader, delayed ? FDelayedStart : now);
+    FRecorder.AdvanceTo(now);
     FSelectedSector = FRecorder.CurrentSector();
 }
 
@@ -249,6 +254,7 @@ std::string TSimLogger::SaveState() const {
     }
     ini.WriteString("State", "Clock", SimFormatTime(ClockNow()));
     ini.WriteString("State", "Header", BinToHex(FHeader));
+    if (FDelayedStart > ClockNow()) ini.WriteString("State", "DelayedStart", SimFormatTime(FDelayedStart));
     ini.WriteString("State", "Notepad", BinToHex(FNotepad));
     ini.WriteString("State", "NotepadNV", BinToHex(FNotepadNV));
     ini.WriteString("State", "Admin", BinToHex(FAdmin));
@@ -282,6 +288,9 @@ std::unique_ptr<TSimLogger> TSimLogger::LoadState(const std::string& text) {
         return b;
     };
     logger->FHeader = hex("Header", 160);
+    const std::string delayed = ini.ReadString("State", "DelayedStart", "");
+    if (!delayed.empty() && !SimParseTime(delayed, logger->FDelayedStart))
+        throw std::runtime_error("the state file's DelayedStart is not a date and time");
     logger->FNotepad = hex("Notepad", logger->FNotepad.size());
     logger->FNotepadNV = hex("NotepadNV", logger->FNotepad.size());
     logger->FAdmin = hex("Admin", 65536);

@@ -64,6 +64,7 @@ private:
     int64_t FClockBase = 0;   // logger seconds at FClockSetAt
     double FClockSetAt = 0;
     double FSimNow = 0;
+    int64_t FDelayedStart = 0;  // logger seconds of the next recording the clock was set with
     TBytes FNotepad, FNotepadNV;
     TBytes FAdmin;
     int FSelectedSector = 1;
