@@ -189,7 +189,7 @@ TEST_F(CliLogger, CompleteMemoryTransferThatCannotBeSavedSaysWhy) {
 TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
     TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
     ASSERT_TRUE(sim.Ready());
-    TCliResult r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY"), "--time", "2025-06-01T08:30:00"});
+    TCliResult r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY"), "--time", "2025-06-01T08:30:00", "--yes"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     // The logger's clock runs on: a second may have passed before it is read back.
     EXPECT_EQ(r.LastLine().substr(0, 17), "2025-06-01T08:30:") << r.Out;
@@ -201,7 +201,7 @@ TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
     EXPECT_EQ(clock["Day"].toInt(), 1);
     EXPECT_EQ(clock["Hour"].toInt(), 8);
 
-    r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY")});
+    r = RunCli(Scratch, {"set-clock", sim.Endpoint("PTY"), "--yes"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.LastLine().size(), 19u) << r.Out;
 }

@@ -118,8 +118,15 @@ TEST_F(CliPreset, SetClockRestartsTheLogger) {
     TSimProcess sim(Scratch, Logger());
     ASSERT_TRUE(sim.Ready());
     const std::string address = sim.Endpoint("PTY");
-    ASSERT_GT(Status(address)["MemStopPointer"].toInt(), 1000);  // a day recorded
+    const int recorded = Status(address)["MemStopPointer"].toInt();
+    ASSERT_GT(recorded, 1000);  // a day recorded
+    // The restart reinitializes the memory: without --yes nothing is sent.
     TCliResult r = Run({"set-clock", address, "--utc"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("--yes"), std::string::npos) << r.Err;
+    EXPECT_GE(Status(address)["MemStopPointer"].toInt(), recorded);
+
+    r = Run({"set-clock", address, "--utc", "--yes"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     const QDateTime reported = QDateTime::fromString(QString::fromStdString(r.LastLine()), Qt::ISODate);
     ASSERT_TRUE(reported.isValid()) << r.Out;
@@ -128,7 +135,7 @@ TEST_F(CliPreset, SetClockRestartsTheLogger) {
     EXPECT_LT(std::abs(reported.secsTo(utcNow)), 30) << r.Out;
     EXPECT_LT(Status(address)["MemStopPointer"].toInt(), 200);  // restarted
 
-    r = Run({"set-clock", address, "--utc", "--time", "2025-06-01T08:30:00"});
+    r = Run({"set-clock", address, "--utc", "--time", "2025-06-01T08:30:00", "--yes"});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_NE(r.Err.find("either --time or --utc"), std::string::npos) << r.Err;
 }

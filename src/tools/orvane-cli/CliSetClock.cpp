@@ -1,4 +1,4 @@
-// orvane-cli set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS | --utc]: sets the
+// orvane-cli set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS | --utc] --yes: sets the
 // logger's clock (default: this computer's local time), restarts the logger as
 // the clock window's "Send" does, and prints the time the logger reports.
 
@@ -15,13 +15,14 @@
 namespace {
 
 const char* const SetClockHelp =
-    "Usage: orvane-cli set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS | --utc] [--gen 1|2]\n"
-    "                            [--baud N] [--settings FILE] [--modem DEVICE]\n"
+    "Usage: orvane-cli set-clock ADDRESS [--time YYYY-MM-DDTHH:MM:SS | --utc] --yes\n"
+    "                            [--gen 1|2] [--baud N] [--settings FILE] [--modem DEVICE]\n"
     "\n"
     "Sets the logger's clock to the given time (default: now, this computer's local\n"
     "time; with --utc this computer's time in UTC), restarts the logger and prints\n"
     "the clock the logger reports afterwards as YYYY-MM-DDTHH:MM:SS. Setting the\n"
-    "clock reinitializes the logger's memory: a new recording starts.\n"
+    "clock reinitializes the logger's memory: a new recording starts, so download\n"
+    "the logger first. Without --yes nothing is sent.\n"
     "\n"
     "Exit status: 0 set; 1 the logger could not be set or restarted; 2 wrong\n"
     "arguments; 130 cancelled.\n";
@@ -35,11 +36,12 @@ int CliSetClock(int argc, char** argv) {
     }
     TCliLinkOptions options;
     std::string error, timeText;
-    bool utc = false;
+    bool utc = false, yes = false;
     TCliArgs()
         .Link(options)
         .Value("--time", timeText)
         .Flag("--utc", utc)
+        .Flag("--yes", yes)
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     TDateTime when = 0;
@@ -47,6 +49,8 @@ int CliSetClock(int argc, char** argv) {
     if (error.empty() && !timeText.empty() && utc) error = "give either --time or --utc, not both";
     if (error.empty() && !timeText.empty() && !TryParseISODateTime(timeText, when))
         error = "--time is not a date and time YYYY-MM-DDTHH:MM:SS: " + timeText;
+    if (error.empty() && !yes)
+        error = NeedsYes("setting the clock restarts the logger, which reinitializes its memory");
     TCliLoggerSession session("set-clock");
     if (!session.ArgumentsOk(error)) return 2;
     if (!session.Start(options)) return 2;

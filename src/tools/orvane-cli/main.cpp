@@ -35,7 +35,7 @@ const TCliCommand Commands[] = {
     {"fill-time", CliFillTime, "--config FILE.dat", "days until a restarted logger's memory is full"},
     {"read-sensors", CliReadSensors, "ADDRESS --out FILE", "sensor format from the logger's notepad"},
     {"write-sensors", CliWriteSensors, "ADDRESS --format FILE", "sensor format into the logger's notepad"},
-    {"set-clock", CliSetClock, "ADDRESS [--time T]", "set the logger's clock (now, --utc) and restart it"},
+    {"set-clock", CliSetClock, "ADDRESS --yes", "set the logger's clock (now, --utc) and restart it"},
     {"preset", CliPreset, "ADDRESS [--strobe P]", "preset accumulators 1-5 and the strobe counter"},
     {"jumpstart", CliJumpstart, "ADDRESS --config FILE.dat", "send a configuration file to the logger"},
     {"download", CliDownload, "ADDRESS --project DIR", "download a site into a project"},
