@@ -343,7 +343,7 @@ void TCsvLineWriter::AppendDataLine(std::string_view prnLine, std::string& out) 
             while (e > b && IsBlankChar(cell[e - 1])) --e;
             AppendPadded10(out, cell.substr(b, e - b));
         } else if (!FastFourDecimals(cell, out)) {
-            AppendPadded10(out, FloatToStrFixed(StrToFloat(cell), 10, 4));
+            AppendFloatToStrFixed(out, StrToFloat(cell), 10, 4, 10);
         }
     }
 }

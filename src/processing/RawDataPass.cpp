@@ -103,10 +103,12 @@ void TAnalogTextCache::AppendCell(std::string& out, const TOrmSensor& sensor, bo
     if (!notGraph) {
         double value = sensor.Value(FUnits, AnalogVolts(doublePrecision, fiveVolt, high, low));
         if (AppendFixed4(out, value)) return;
-        // A reading that is not a number cannot be charted or read back.
-        std::string text = std::isfinite(value) ? FloatToStrFixed(value, 10, 4) : FNotForGraphing;
         out += ',';
-        out += PadLeft(text, 10);
+        // A reading that is not a number cannot be charted or read back.
+        if (std::isfinite(value))
+            AppendFloatToStrFixed(out, value, 10, 4, 10);
+        else
+            out += PadLeft(FNotForGraphing, 10);
         return;
     }
     out += FNotGraphCell;
@@ -142,19 +144,48 @@ bool IsStampByte(uint8_t b) { return IsTimeStampByte(b); }
 int StampValue(uint8_t b) { return (b - 128) & 0xFF; }
 int YearOfYearByte(int y) { return YearFromMarker(y); }
 
-// "mm/dd/yy","hh:mm:ss" of a date-time given in whole milliseconds.
-std::string DateTimeItems(int64_t msTotal) {
-    int64_t days = msTotal / 86400000;
-    int64_t ms = msTotal % 86400000;
-    if (ms < 0) {
-        ms += 86400000;
-        --days;
+// "mm/dd/yy","hh:mm:ss" of a date-time given in whole milliseconds. The date text
+// is kept for the next line, which is mostly of the same day.
+class TDateTimeItems {
+public:
+    const std::string& Text(int64_t msTotal) {
+        int64_t days = msTotal / 86400000;
+        int64_t ms = msTotal % 86400000;
+        if (ms < 0) {
+            ms += 86400000;
+            --days;
+        }
+        if (!FHasDay || days != FDay) {
+            FDay = days;
+            FHasDay = true;
+            FText = "\"" + DateToMDY(double(days)) + "\",\"";
+            FDateLength = FText.size();
+        }
+        FText.resize(FDateLength);
+        const int s = int(ms / 1000);
+        AppendTwoDigits(s / 3600);
+        FText += ':';
+        AppendTwoDigits(s / 60 % 60);
+        FText += ':';
+        AppendTwoDigits(s % 60);
+        FText += '"';
+        return FText;
     }
-    int s = int(ms / 1000);
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    return "\"" + DateToMDY(double(days)) + "\",\"" + time + "\"";
-}
+
+private:
+    std::string FText;
+    size_t FDateLength = 0;
+    int64_t FDay = 0;
+    bool FHasDay = false;
+
+    // 0 to 99 (an hour of a day, a minute or a second).
+    void AppendTwoDigits(int v) {
+        FText += char('0' + v / 10);
+        FText += char('0' + v % 10);
+    }
+};
+
+std::string DateTimeItems(int64_t msTotal) { return TDateTimeItems().Text(msTotal); }
 
 int64_t WholeMilliseconds(TDateTime dt) { return std::llround(dt * MSecsPerDay); }
 
@@ -213,6 +244,7 @@ private:
     double FPrevX = 0, FBase = 0, FTotal = 0;
 
     std::string FDateTimeText, FBank1, FBank2, FMidnight;
+    TDateTimeItems FDateTimeItems;
 
     // The active analog channels of each bank, worked out once.
     struct TAnalogColumn {
@@ -245,10 +277,14 @@ private:
     void MakeDateTimeText();
     void ReadFields(bool onFirstBank);
     void StoreLine();
-    // A count with two decimals; a multiplier that makes it no number gives the
-    // not-for-graphing text.
-    std::string StrobeText(double x) const {
-        return std::isfinite(x) ? FloatToStrFixed(x, 15, 2) : FSettings.NotForGraphingValue;
+    // "," and a count with two decimals in a cell of 10; a multiplier that makes it
+    // no number gives the not-for-graphing text.
+    void AppendStrobeCell(std::string& text, double x) const {
+        text += ',';
+        if (std::isfinite(x))
+            AppendFloatToStrFixed(text, x, 15, 2, 10);
+        else
+            text += PadLeft(FSettings.NotForGraphingValue, 10);
     }
 };
 
@@ -569,7 +605,7 @@ void TDataPass::MakeDateTimeText() {
     if (part > 990) ms += 1000 - part;
     else if (part >= 1 && part <= 9) ms -= part;
     FCurrent = double(ms) / MSecsPerDay;
-    FDateTimeText = DateTimeItems(ms);
+    FDateTimeText = FDateTimeItems.Text(ms);
 }
 
 bool TDataPass::ReadRecord(int bankStep) {
@@ -616,7 +652,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
         for (int c = 1; c <= 7; ++c) {
             if (!H.AccumActive[c] || (c >= 6 && H.AccumOverflow)) continue;
             text += ',';
-            text += PadLeft(IntToStr(Read()), 10);
+            AppendIntToStr(text, Read(), 10);
         }
     }
     if (FFortyEight) {
@@ -640,8 +676,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
             count = Read();
         }
         double x = double(count) * FStrobeMultiplier;
-        text += ',';
-        text += PadLeft(StrobeText(x), 10);
+        AppendStrobeCell(text, x);
         if (FSettings.TotalStrobeDaily) {
             if (FFirstStrobe) {
                 FBase = x;
@@ -652,8 +687,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
             if (FPrevX > x) FBase = -FStrobeMultiplier - FTotal;
             FTotal = x - FBase;
             if (FIsMidnight) FMidnight = FBank1 + "," + PadLeft(FloatToStrFixed(0, 15, 2), 10);
-            text += ',';
-            text += PadLeft(StrobeText(FTotal), 10);
+            AppendStrobeCell(text, FTotal);
             FPrevX = x;
             if (FIsMidnight) {
                 FBase = x;
@@ -662,10 +696,11 @@ void TDataPass::ReadFields(bool onFirstBank) {
         }
     }
     if (H.ParallelsEnabled) {
-        std::string item = "," + PadLeft(IntToStr(Read()), 10);
-        text += item;
+        const size_t itemStart = text.size();
+        text += ',';
+        AppendIntToStr(text, Read(), 10);
         if (onFirstBank && FIsMidnight && FSettings.TotalStrobeDaily && H.StrobeAccumEnabled)
-            FMidnight += item;
+            FMidnight.append(text, itemStart, std::string::npos);
     }
 }
 

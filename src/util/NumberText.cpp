@@ -166,6 +166,54 @@ std::string FloatToStrFixed(double value, int precision, int digits) {
     return out;
 }
 
+namespace {
+
+// 10^n for 0 <= n <= 22, exact in a double.
+double PowerOfTen(int n) {
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
+    return p;
+}
+
+void AppendPadded(std::string& out, const char* text, size_t length, size_t width) {
+    if (length < width) out.append(width - length, ' ');
+    out.append(text, length);
+}
+
+}  // namespace
+
+void AppendFloatToStrFixed(std::string& out, double value, int precision, int digits,
+                           size_t width) {
+    // Below 10^(precision - digits) the significant digits reach the last decimal
+    // (or past it), so the fixed text is the value rounded to `digits` decimals,
+    // which is what to_chars gives; no minus sign when that rounds to zero. A
+    // value that rounds up to 10^(precision - digits) is written the same by both.
+    if (precision >= 1 && precision <= 17 && digits >= 0 && digits <= 18 &&
+        precision - digits >= 0 && std::isfinite(value) &&
+        std::fabs(value) < PowerOfTen(precision - digits)) {
+        char buf[64];
+        char* p = buf + 1;
+        auto [end, ec] =
+            std::to_chars(p, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, digits);
+        if (ec == std::errc()) {
+            bool zero = true;
+            for (const char* q = p; q < end && zero; ++q) zero = *q == '0' || *q == '.';
+            if (value < 0 && !zero) *--p = '-';
+            AppendPadded(out, p, size_t(end - p), width);
+            return;
+        }
+    }
+    const std::string text = FloatToStrFixed(value, precision, digits);
+    AppendPadded(out, text.data(), text.size(), width);
+}
+
+void AppendIntToStr(std::string& out, int64_t value, size_t width) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;  // 24 characters hold every 64-bit integer
+    AppendPadded(out, buf, size_t(end - buf), width);
+}
+
 std::string FloatToStrExponent(double value, int precision, int digits) {
     if (!std::isfinite(value)) return SpecialText(value);
     if (precision < 1) precision = 1;

@@ -23,6 +23,13 @@ inline std::string FloatToStr(double value) { return FloatToStrGeneral(value, 15
 // stand before the point the general scientific form is used instead
 // ("1.23456789E12"). Example: FloatToStrFixed(3.14159, 10, 4) = "3.1416".
 std::string FloatToStrFixed(double value, int precision, int digits);
+// Appends FloatToStrFixed(value, precision, digits), right-aligned with blanks in
+// at least `width` characters, without a text of its own: the cells of long files.
+// Values whose significant digits reach the last decimal are written straight by
+// std::to_chars (the same rounding as the fixed text); the rest go through
+// FloatToStrFixed.
+void AppendFloatToStrFixed(std::string& out, double value, int precision, int digits,
+                           size_t width = 0);
 
 // Scientific: mantissa with precision-1 decimals, "E", sign, at least `digits`
 // exponent digits. FloatToStrExponent(1234.5, 4, 2) = "1.235E+03".
@@ -44,5 +51,7 @@ int StrToInt(std::string_view text);
 int StrToIntDef(std::string_view text, int def);
 
 std::string IntToStr(int64_t value);
+// Appends IntToStr(value), right-aligned with blanks in at least `width` characters.
+void AppendIntToStr(std::string& out, int64_t value, size_t width = 0);
 // Zero-padded on the left to at least `width` characters.
 std::string IntToStrPadded(int64_t value, int width);

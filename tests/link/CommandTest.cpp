@@ -61,9 +61,9 @@ TEST_F(CommandTest, MemoryAddressEdgeCases) {
         size_t frames = 1;
     };
     const Case cases[] = {
-        // An echoed address that starts with a prompt or refusal character is data;
-        // a reply that begins with the prompt character is read twice to confirm it.
-        {0x2A00, 0x2A10, crOK, {0xC4, 0x2A, 0x00, 0x2A, 0x10, 0x2A ^ 0x2A ^ 0x10 ^ 0xC4}, 2},
+        // An echoed address that starts with a prompt or refusal character is data,
+        // read once: the prompt character in front is the one the request asked for.
+        {0x2A00, 0x2A10, crOK, {0xC4, 0x2A, 0x00, 0x2A, 0x10, 0x2A ^ 0x2A ^ 0x10 ^ 0xC4}},
         {0x3F40, 0x3F50, crOK, {0xC4, 0x3F, 0x40, 0x3F, 0x50, 0xC4 ^ 0x40 ^ 0x50}},
         // The end of memory is sent as 00 00.
         {0xFFC0, 0x10000, crOK, {0xC4, 0xFF, 0xC0, 0x00, 0x00, 0xC4 ^ 0xFF ^ 0xC0}},

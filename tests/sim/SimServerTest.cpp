@@ -261,3 +261,26 @@ TEST(SimProgram, HelpAndBadOptions) {
 }
 
 }  // namespace
+
+// The server wakes when the last byte of a reply is due, not at the next whole
+// millisecond: a program waiting for the reply's end is not kept idle by the
+// simulator. Long replies still go out a millisecond's worth at a time.
+// (A fault in the wake time shows here; how fast the line runs is measured by
+// bench_link and bench_site_visit.)
+TEST(SimServer, WakesWhenTheLastByteOfAReplyIsDue) {
+    struct Case {
+        const char* what;
+        double nextDue, lastDue, wake;  // seconds after now
+    } const cases[] = {
+        {"the tail of a reply, 0.3 ms away", 0.0001, 0.0003, 0.0003},
+        {"one byte 0.095 ms away", 0.000095, 0.000095, 0.000095},
+        {"a long reply streaming", 0.0001, 0.040, 0.001},
+        {"bytes already due", 0.0, 0.0002, 0.0},
+        {"an idle prompt 50.4 ms away", 0.0504, 0.0504, 0.0504},
+        {"nothing for seconds", 5.0, 5.0, 0.1},
+    };
+    const double now = 12.5;
+    for (const Case& c : cases)
+        EXPECT_NEAR(SimWakeTime(now, now + c.nextDue, now + c.lastDue) - now, c.wake, 1e-9)
+            << c.what;
+}

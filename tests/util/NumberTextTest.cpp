@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 TEST(NumberText, RoundHalfEven) {
     struct Case { double v; int64_t expected; };
@@ -96,4 +98,54 @@ TEST(NumberText, GeneralTextReadsBackExactly) {
         double back = StrToFloat(FloatToStrGeneral(v, 17));
         EXPECT_EQ(back, v) << v;
     }
+}
+
+// The cell writers of long files must give exactly the bytes of the fixed and
+// integer texts, padded to the cell width, for every value a cell can hold.
+TEST(NumberText, CellWritersMatchTheTexts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {
+        0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.00001, -0.00001, 0.00004, -0.00004, 0.00005,
+        -0.00005, 0.00015, 0.00025, 1e-5, 1.00005, 1.00015, 2.5, 1.005, 1.015, 1.025, 0.125,
+        0.375, 99.99995, 99.99996, 99999.99995, 99999.9999, 100000.0, -100000.0, 123456.78905,
+        999999.99995, 1234567.8915, 1e9, 9999999999.5, 1e10, 1234567890.5, 12345678901.0,
+        1e12, 9999999999999.99, 9999999999999.995, 1e13, 1e15, 1e15 + 0.5, -1e15, 1e17, 1e20,
+        std::nextafter(1e5, 0.0), std::nextafter(1e13, 0.0), std::nextafter(0.5, 1.0),
+        std::nextafter(0.00005, 0.0), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), inf, -inf,
+        std::numeric_limits<double>::quiet_NaN()};
+    // The precisions and decimals the cells use, and a few around them.
+    const int formats[][2] = {{10, 4}, {15, 2}, {15, 0}, {7, 2}, {4, 4}, {17, 3}, {2, 5}};
+    // Values a cell meets: readings of many sizes with digits at every position.
+    std::vector<double> all(std::begin(values), std::end(values));
+    uint64_t seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(seed >> 11) / double(1ULL << 53);
+        const int exponent = int((seed >> 3) % 24) - 8;
+        all.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+        // Exact ties at the fourth and second decimals.
+        all.push_back(double(int64_t(seed % 2000000)) / 10000.0 + 0.00005);
+        all.push_back(double(int64_t(seed % 2000000)) / 100.0 + 0.005);
+    }
+    for (const auto& f : formats)
+        for (double v : all)
+            for (size_t width : {size_t(0), size_t(10)}) {
+                std::string cell = "x";
+                AppendFloatToStrFixed(cell, v, f[0], f[1], width);
+                std::string text = FloatToStrFixed(v, f[0], f[1]);
+                if (text.size() < width) text.insert(0, width - text.size(), ' ');
+                ASSERT_EQ(cell, "x" + text) << v << " precision " << f[0] << " digits " << f[1];
+            }
+
+    for (int64_t v : {int64_t(0), int64_t(7), int64_t(-7), int64_t(255), int64_t(1234567890),
+                      int64_t(-12345678901), std::numeric_limits<int64_t>::min(),
+                      std::numeric_limits<int64_t>::max()})
+        for (size_t width : {size_t(0), size_t(10)}) {
+            std::string cell = ",";
+            AppendIntToStr(cell, v, width);
+            std::string text = IntToStr(v);
+            if (text.size() < width) text.insert(0, width - text.size(), ' ');
+            EXPECT_EQ(cell, "," + text) << v;
+        }
 }

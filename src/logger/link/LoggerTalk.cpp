@@ -502,7 +502,11 @@ TLoggerFraming::TReplyVerdict TLoggerFraming::JudgeReplyWindow(size_t start,
         return FDataStream.size() > end && FDataStream[end] == LoggerPrompt &&
                FArrivals.CameWithPrevious(end);
     };
-    const bool head = FDataStream[start] == LoggerPrompt;
+    // A reply that the request said begins with the prompt character (an echoed
+    // address whose first byte is 42) is not suspect for that byte when it stands
+    // right at the start; the caller still checks the echoed address after it.
+    const bool expectedHead = start == 0 && !FAccountForLeadingStars;
+    const bool head = FDataStream[start] == LoggerPrompt && !expectedHead;
     const bool tail = FDataStream[end - 1] == LoggerPrompt;
     if (!head && !tail) {
         // A prompt in the same burst right after a sound reply: this logger sends one

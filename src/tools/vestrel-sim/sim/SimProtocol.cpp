@@ -252,3 +252,7 @@ double TSimProtocol::NextDue(double now) const {
     if (FOptions.IdlePrompts && FFrame.empty() && FOut.empty()) due = std::min(due, FNextPrompt);
     return std::max(due, now);
 }
+
+double TSimProtocol::LastDue(double now) const {
+    return FOut.empty() ? NextDue(now) : std::max(FOut.back().first, now);
+}

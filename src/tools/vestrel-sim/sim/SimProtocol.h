@@ -54,6 +54,8 @@ public:
     // The next time something is due (a byte, a prompt, a time-out); a large value
     // when nothing is pending.
     double NextDue(double now) const;
+    // When the last byte now queued is due (NextDue when nothing is queued).
+    double LastDue(double now) const;
     // Discards a half-received frame and pending output (a fresh connection).
     void Reset(double now);
 

@@ -52,6 +52,9 @@ struct TSimServer::TSession {
         if (Gateway) return Gateway->NextDue(now);
         return 1e300;
     }
+    double LastDue(double now) const {
+        return Protocol ? Protocol->LastDue(now) : NextDue(now);
+    }
     bool Disconnect() const {
         if (Protocol) return Protocol->DisconnectRequested();
         if (Gateway) return Gateway->DisconnectRequested();
@@ -171,14 +174,23 @@ void TSimServer::Accept(int listener, bool packets) {
 
 void TSimServer::Close(size_t index) { FSessions.erase(FSessions.begin() + long(index)); }
 
+double SimWakeTime(double now, double nextDue, double lastDue) {
+    if (nextDue <= now) return now;
+    const double wake = std::max(nextDue, std::min(lastDue, now + 0.001));
+    return std::clamp(wake, now, now + 0.1);
+}
+
 void TSimServer::Run() {
     double lastIdle = Now();
     while (!FStop) {
         double now = Now();
         FLogger.Advance(now * FOptions.Speed);
-        // Wait until the next byte, prompt or time-out is due, at most 100 ms.
-        double due = now + 0.1;
-        for (auto& s : FSessions) due = std::min(due, s->NextDue(now));
+        double due = now + 0.1, last = now + 0.1;
+        for (auto& s : FSessions) {
+            due = std::min(due, s->NextDue(now));
+            last = std::min(last, s->LastDue(now));
+        }
+        const double wake = SimWakeTime(now, due, last);
         std::vector<pollfd> fds;
         fds.push_back({FWakeRead, POLLIN, 0});
         for (auto& s : FSessions) {
@@ -188,8 +200,10 @@ void TSimServer::Run() {
         }
         if (FTcpListener >= 0) fds.push_back({FTcpListener, POLLIN, 0});
         if (FPacketListener >= 0) fds.push_back({FPacketListener, POLLIN, 0});
-        int timeout = int(std::clamp((due - now) * 1000.0, 0.0, 100.0) + 0.999);
-        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        const double wait = std::clamp(wake - now, 0.0, 0.1);
+        timespec timeout{};
+        timeout.tv_nsec = long(wait * 1e9);
+        if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             char buf[64];
             while (::read(FWakeRead, buf, sizeof buf) > 0) {}

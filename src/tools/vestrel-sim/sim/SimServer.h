@@ -29,6 +29,13 @@ struct TSimServerOptions {
     int PtyDisconnectMs = 3000;  // a "disconnect" fault on a pseudo-terminal: silence
 };
 
+// When the server next looks at its sessions, in seconds of its clock: when the next
+// byte, prompt or time-out is due (`nextDue`), but while a long reply goes out a
+// millisecond's worth of bytes at a time, and at the very moment the last byte now
+// queued is due (`lastDue`), so that a reply ends at its wire time. Never later
+// than `now` + 0.1.
+double SimWakeTime(double now, double nextDue, double lastDue);
+
 class TSimServer {
 public:
     TSimServer(TSimLogger& logger, const TSimServerOptions& options);
