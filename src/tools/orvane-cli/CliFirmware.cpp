@@ -74,7 +74,9 @@ int CliFirmware(int argc, char** argv) {
         updater.AddressText = session.Address().Kind == atDirect ? session.Address().Port : options.Address;
         updater.FirmwareFileName = fs::absolute(file).string();
         const bool ok = updater.UpdateFirmwareWithRestore(visit.Controller());
-        if (!updater.Output.empty()) WriteCliLine(updater.Output);
+        // What the programmer printed, without its closing line break.
+        const size_t end = updater.Output.find_last_not_of("\r\n");
+        if (end != std::string::npos) WriteCliLine(updater.Output.substr(0, end + 1));
         if (!ok) session.Fail("the firmware was not changed");
         return ok ? 0 : 1;
     });
