@@ -9,7 +9,7 @@ TPhoneBookCaller::TPhoneBookCaller(TApplicationState& state, TPhoneBookCallTarge
 
 bool TPhoneBookCaller::Connect(const TPhoneBookRow& row) {
     std::string previous = FTarget.AddressText();
-    FTarget.SetAddressText(row.SiteName + " | " + row.Number);
+    FTarget.SetAddressText(row.Site + " | " + row.Number);
     if (FTarget.ConnectIfNeeded()) {
         FState.UserConnected = true;
         return true;
@@ -22,7 +22,7 @@ bool TPhoneBookCaller::Connect(const TPhoneBookRow& row) {
 bool TPhoneBookCaller::CallAndDownload(size_t index, const TPhoneBookRow& row) {
     FTarget.SelectRow(index);
     if (row.Number.empty()) return false;
-    bool ok = FTarget.ConnectModem(row.SiteName, row.Number) && FTarget.DownloadSiteFromLogger();
+    bool ok = FTarget.ConnectModem(row.Site, row.Number) && FTarget.DownloadSiteFromLogger();
     FTarget.ShowRemotePage();
     return ok;
 }

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "projects/PhoneBookUnit.h"
+
 class TApplicationState;
 class TMessageSink;
-
-struct TPhoneBookRow {
-    std::string SiteName;
-    std::string Number;
-};
 
 // The window's (or a front end's) side of the calls.
 class TPhoneBookCallTarget {

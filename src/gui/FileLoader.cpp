@@ -9,24 +9,12 @@
 #include "MainWindow.h"
 #include "WindowCommandQueue.h"
 #include "app/CommandListFile.h"
+#include "app/FileOpening.h"
 #include "app/MacroLines.h"
-#include "processing/ProcessRawIntoProject.h"
-#include "projects/ProjectFolders.h"
 #include "ProjectWindows.h"
 #include "projects/UnpackProjectUnit.h"
-#include "sensors/SensorFormat.h"
-#include "sensors/SensorsUnit.h"
-#include "sensors/UnitsUnit.h"
-#include "util/FileUtils.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& fileName) { return ReadFileBytes(fileName); }
-
-}  // namespace
 
 TFileLoader::TFileLoader(TMainWindow& window, QMenu* reopenMenu) : FWindow(window), FReopen(reopenMenu) {}
 
@@ -63,73 +51,60 @@ bool TFileLoader::LoadVestrelFile(const std::string& fileName, const std::string
 
 void TFileLoader::Dispatch(const TFileDispatch& d, const std::string& fileName, const std::string& prefix) {
     TApplicationState& state = FWindow.State();
-    TSiteDownload& site = FWindow.Site();
+    TProjectManager& projects = FWindow.Projects();
+    if (d.Action == faUnpackProject && projects.UnpackingProject) return;
+    // What the file is and where its data goes is decided below the window; the
+    // window shows the page that presents it.
+    TFileOpenContext context{FWindow.Site(), state, FWindow.Prompt(), FWindow.Messages()};
+    context.ViewerEdition = FWindow.Edition() == edViewer;
+    context.ProjectFolder = projects.ActiveProjectPath;
+    context.Options = projects.CurrentProject.Options;
+    context.UnitsFile = state.DefaultUnitsFile;
+    context.UnpackRoot = (projects.Environment().OneLogFolder / "").string();
+    const TFileOpenResult r = OpenVestrelFile(fileName, context);
+    for (const std::string& w : r.Warnings) FWindow.Messages().DisplayWarning(w);
+    if (r.Declined) return;
+    if (!r.Ok) throw std::runtime_error(r.Error);
     const bool singleLogger = FWindow.Edition() == edSingleLogger;
     auto chart = [&] {
-        state.CurrentSelectedFile = fileName;
         RunPageAction("ChartTabSheet", "LoadFile");
         if (!singleLogger) FWindow.ShowPage("ChartTabSheet");
     };
     switch (d.Action) {
     case faNothing: return;
-    case faChartDataFile: {
-        TSiteDownloadFile* member = d.GraphFileType == "MIN"   ? &site.Files.Min
-                                    : d.GraphFileType == "MAX" ? &site.Files.Max
-                                    : d.GraphFileType == "AVG" ? &site.Files.Avg
-                                    : d.GraphFileType == "TBZ" ? &site.Files.Tbz
-                                    : d.GraphFileType == "CSV" ? &site.Files.Csv
-                                                               : &site.Files.Prn;
-        member->Data = ReadBytes(fileName);
-        member->Name = fileName;
-        FGraphFileType = d.GraphFileType;
-        FWindow.CheckChartType(QString::fromStdString(d.GraphFileType));
+    case faChartDataFile:
+        FGraphFileType = r.GraphFileType;
+        FWindow.CheckChartType(QString::fromStdString(r.GraphFileType));
         chart();
         return;
-    }
     case faUnpackProject:
         // The unpack window proposes the name and folder; it is shown once at a time.
-        if (!FWindow.Projects().UnpackingProject) ShowUnpackWindow(FWindow, fileName);
+        ShowUnpackWindow(FWindow, fileName);
         return;
-    case faLoadSiteFile: {
-        state.ClockDataFromSavedFile = true;
-        if (!site.LoadFile(fileName)) throw std::runtime_error("the site file could not be read");
-        state.CurrentSelectedFile = fileName;
+    case faLoadSiteFile:
         RunPageAction("StatusTabSheet", "ShowSite");
         RunPageAction("ChartTabSheet", "ShowSite");
         return;
-    }
     case faLoadChartFile:
-        site.Files.Dcf.Data = ReadBytes(fileName);
-        site.Files.Dcf.Name = fileName;
-        FGraphFileType = "DCF";
+        FGraphFileType = r.GraphFileType;
         ClearChart();
         chart();
         return;
-    case faProcessRaw: ProcessRaw(fileName); return;
-    case faLoadSensor: {
-        TOrmSensor sensor;
-        if (!sensor.LoadFromIni(TIniFile(fileName), "")) throw std::runtime_error("no sensor in the file");
-        site.Files.Sen.Data = ReadBytes(fileName);
-        site.Files.Sen.Name = fileName;
-        state.CurrentSelectedFile = fileName;
+    case faProcessRaw:
+        FLastProcessed = r.Shown;
+        FGraphFileType = r.GraphFileType;
+        RunPageAction("ChartTabSheet", "LoadFile");
+        FWindow.ShowPage("ChartTabSheet");
+        return;
+    case faLoadSensor:
         FWindow.ShowPage("CurveFitTabSheet");
         RunPageAction("CurveFitTabSheet", "LoadFile");
         return;
-    }
-    case faLoadSensorFormat: {
-        TOrmSensorFormat format;
-        format.LoadFromIniFile(TIniFile(fileName));  // a malformed file throws with its reason
-        site.Files.Fmt.Data = ReadBytes(fileName);
-        site.Files.Fmt.Name = fileName;
-        state.ActiveFormatFile = state.CurrentSelectedFile = fileName;
+    case faLoadSensorFormat:
         FWindow.ShowPage("SensorFmtTabSheet");
         RunPageAction("SensorFmtTabSheet", "LoadFile");
         return;
-    }
     case faLoadProgramming:
-        site.Files.Dat.Data = ReadBytes(fileName);
-        site.Files.Dat.Name = fileName;
-        state.CurrentSelectedFile = fileName;
         FWindow.ShowPage("StatusTabSheet");
         RunPageAction("StatusTabSheet", "LoadFile");
         return;
@@ -140,46 +115,6 @@ void TFileLoader::Dispatch(const TFileDispatch& d, const std::string& fileName, 
         return;
     }
     }
-}
-
-void TFileLoader::ProcessRaw(const std::string& fileName) {
-    TProjectManager& projects = FWindow.Projects();
-    if (projects.ActiveProjectPath.empty()) throw std::runtime_error("there is no active project to process into");
-    const TProjectOptions& options = projects.CurrentProject.Options;
-    const fs::path textFolder = ProjectSubFolder(projects.ActiveProjectPath, "TXT");
-    std::string prn = ProcessedPrnFileName((textFolder / "").string(), fileName);
-    if (options.PromptForPrnFileNameWhenProcessing) {
-        TFileNameRequest request{"Save processed data", "Processed Data File (*.prn) |*.prn|", textFolder.string(),
-                                 fs::path(fileName).stem().string()};
-        const auto chosen = FWindow.Prompt().AskSaveFileName(request);
-        if (!chosen) return;
-        prn = *chosen;
-        if (fs::path(prn).extension().empty()) prn += ".prn";
-    } else if (options.WarnAboutPrnFileNameConflicts && fs::exists(prn)) {
-        if (!FWindow.Prompt().AskYesNo({qkReplaceFile, PrnReplaceQuestion(prn), false})) return;
-    }
-    // The format the project shows (a format file opened last), else the plain one.
-    TOrmSensorFormat format;
-    const std::string& formatFile = FWindow.State().ActiveFormatFile;
-    if (!formatFile.empty() && fs::is_regular_file(formatFile)) format.LoadFromIniFile(TIniFile(formatFile));
-    TUnits units;
-    const fs::path unitsFile = FWindow.State().DefaultUnitsFile;
-    if (!unitsFile.empty() && fs::is_regular_file(unitsFile)) units.LoadFromXMLFile(unitsFile);
-    TProcessRawFileResult result;
-    const bool written =
-        ProcessRAWFile(fileName, prn, projects.ActiveProjectPath, format, units, options, result, -1,
-                       FWindow.State().RunningAsScanner());
-    for (const std::string& w : result.Warnings) FWindow.Messages().DisplayWarning(w);
-    if (!written || !result.Errors.empty()) {
-        std::string why;
-        for (const std::string& e : result.Errors) why += (why.empty() ? "" : "; ") + e;
-        throw std::runtime_error(why.empty() ? "the processed files could not be written" : why);
-    }
-    FLastProcessed = result.PrnFile.string();
-    FWindow.State().CurrentSelectedFile = FLastProcessed;
-    FGraphFileType = result.GraphFileType;
-    RunPageAction("ChartTabSheet", "LoadFile");
-    FWindow.ShowPage("ChartTabSheet");
 }
 
 void TFileLoader::RebuildReopenMenu() {

@@ -43,7 +43,6 @@ public:
 
 private:
     void Dispatch(const TFileDispatch& d, const std::string& fileName, const std::string& prefix);
-    void ProcessRaw(const std::string& fileName);
     void RebuildReopenMenu();
     // Runs a page's named action; false when the page or the action is missing.
     bool RunPageAction(const QString& pageId, const std::string& action);

@@ -198,6 +198,8 @@ std::string CellModemTimesCheckMessage(TDateTime WantedWake, TDateTime WantedSle
     const bool wakeOk = std::fabs(TimeOfDay(WantedWake) - TimeOfDay(ReadWake)) <= tolerance;
     const bool sleepOk = std::fabs(TimeOfDay(WantedSleep) - TimeOfDay(ReadSleep)) <= tolerance;
     const std::string tail = "   Please try again and make sure that the sleep and wake times are set correctly";
+    if (ReadWake < 0 || ReadWake >= 1 || ReadSleep < 0 || ReadSleep >= 1)
+        return "The sleep or end time have errors." + tail;
     if (!wakeOk && !sleepOk) return "The wake and sleep times were not set correctly." + tail;
     if (!wakeOk) return "The start time was not set correctly." + tail;
     if (!sleepOk) return "The sleep time was not set correctly." + tail;
@@ -219,7 +221,8 @@ std::string WriteCellModemSleepWakeTime(TLoggerHWInterface& Logger, TDateTime Wa
     }
 }
 
-std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWaitMs) {
+std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWaitMs, bool* loggerAnswered) {
+    if (loggerAnswered) *loggerAnswered = false;
     TLoggerPort* port = Logger.Framing().Port();
     auto pause = [](int ms) {
         Clock().SleepFor(ms);
@@ -238,7 +241,10 @@ std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs, int answerWai
     };
     TBytes in;
     const std::string answer = send("%%%", in);
-    if (answer.find('*') != std::string::npos && answer.find("OK") == std::string::npos) return {};
+    if (answer.find('*') != std::string::npos && answer.find("OK") == std::string::npos) {
+        if (loggerAnswered) *loggerAnswered = true;
+        return {};
+    }
     if (answer.find("OK") == std::string::npos) return "No response was returned by the remote datalogger.";
     pause(pauseMs);
     if (send("ATFH\r\n", in).find("OK") == std::string::npos)

@@ -66,7 +66,8 @@ struct TCellModemSchedule {
 TCellModemSchedule CellModemSchedule(TDateTime WakeTime, TDateTime SleepTime);
 
 // The check after writing and reading back (time of day only, 2 s tolerance):
-// the message the window shows.
+// the message the window shows. A time read back that is no time of day (a
+// code of a day or more) means the modem's times have errors.
 std::string CellModemTimesCheckMessage(TDateTime WantedWake, TDateTime WantedSleep,
                                        TDateTime ReadWake, TDateTime ReadSleep);
 
@@ -76,6 +77,8 @@ std::string WriteCellModemSleepWakeTime(TLoggerHWInterface& Logger, TDateTime Wa
 
 // The radio modem's command-mode wake-up over the logger's port: "%%%", then
 // "ATFH" and "ATCN" each answered "OK"; "*" from the logger itself is success at
-// once. Empty on success, else the message. `pauseMs` replaces the 1200 ms pauses
-// and `answerWaitMs` the 20 s wait for each answer (tests pass small values).
-std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs = 1200, int answerWaitMs = 20000);
+// once (`loggerAnswered` then set). Empty on success, else the message. `pauseMs`
+// replaces the 1200 ms pauses and `answerWaitMs` the 20 s wait for each answer
+// (tests pass small values).
+std::string WakeMaxstream(TLoggerHWInterface& Logger, int pauseMs = 1200, int answerWaitMs = 20000,
+                          bool* loggerAnswered = nullptr);

@@ -95,9 +95,21 @@ bool TFirmwareUpdater::UpdateLoggerFirmware(int StartPosition, int StopPosition,
     Output += run.Error;
     if (!run.Started) {
         Output += run.StartError;
+        FMessages.DisplayError("The firmware programmer " + FSettings.ProgrammerPath + " could not be started: " +
+                               run.StartError);
         return false;
     }
-    if (!run.Error.empty() || run.TimedOut) return false;
+    if (run.TimedOut) {
+        FMessages.DisplayError("The firmware programmer did not finish within " +
+                               std::to_string(FSettings.TimeLimitMs / 60000) + " minutes.");
+        return false;
+    }
+    if (!run.Error.empty()) {
+        // Its first line says what went wrong; the whole text is in the output.
+        std::string first = Trim(run.Error.substr(0, run.Error.find_first_of("\r\n")));
+        FMessages.DisplayError("The firmware programmer reported an error: " + first);
+        return false;
+    }
     Clock().SleepFor(FSettings.SettleMs);
     progress.SetProgress(StopPosition);
     return true;
@@ -111,6 +123,11 @@ bool TFirmwareUpdater::UpdateFirmwareWithRestore(TSiteVisitController& visit) {
     HadSensorInformation = false;
     try {
         if (!FConnection.ConnectIfNeeded()) return false;
+        // A step that fails says so, unless the update was cancelled.
+        auto Failed = [&](const std::string& text) {
+            if (!FLogger.CommunicationCancelled()) FMessages.DisplayError(text);
+            return false;
+        };
         auto run = [&]() -> bool {
             if (!visit.UpdateConfig(0, 10)) return false;
             const TLoggerHeader header = visit.Context().Site.Logger.StatusLoggerHeader;
@@ -122,7 +139,8 @@ bool TFirmwareUpdater::UpdateFirmwareWithRestore(TSiteVisitController& visit) {
             progress.SetSpan(10, 20);
             progress.SetActionDetails("Reading notepad");
             TLoggerNotepad notepad;
-            if (FLogger.ReadNotepad(notepad, header) != crOK) return false;
+            if (FLogger.ReadNotepad(notepad, header) != crOK)
+                return Failed("The notepad could not be read before the firmware was changed.");
             progress.SetSpan(20, 30);
             progress.SetActionDetails("Reading sensors");
             std::vector<TNotepadBlock> sensorBlocks;
@@ -130,28 +148,34 @@ bool TFirmwareUpdater::UpdateFirmwareWithRestore(TSiteVisitController& visit) {
             if (ReadSensorBlocks(FLogger, header, sensorBlocks) == crOK)
                 HadSensorInformation = DecodeSensorBlocks(*format, sensorBlocks) == npOK;
             if (!UpdateLoggerFirmware(30, 40, false)) return false;
-            if (!FConnection.ConnectIfNeeded()) return false;
+            if (!FConnection.ConnectIfNeeded())
+                return Failed("The data logger could not be reached again after its firmware was changed.");
             progress.SetSpan(40, 50);
             progress.SetActionDetails("Programming logger");
             uint8_t number = 0;
             TDatStrList dat;
             std::string description;
             OrmExtractDatFile(header, number, dat, description);
-            if (FLogger.OrmWriteLogger(number, description, dat) != crOK) return false;
+            if (FLogger.OrmWriteLogger(number, description, dat) != crOK)
+                return Failed("The data logger could not be programmed again after its firmware was changed.");
             progress.SetSpan(50, 60);
             progress.SetActionDetails("Writing notepad");
-            if (FLogger.WriteNotepad(notepad) != crOK) return false;
+            if (FLogger.WriteNotepad(notepad) != crOK)
+                return Failed("The notepad could not be written back after the firmware was changed.");
             if (HadSensorInformation) {
                 progress.SetSpan(60, 80);
                 progress.SetActionDetails("Writing sensors");
-                if (EncodeSensorBlocks(*format, true, sensorBlocks) != npOK) return false;
-                if (WriteSensorBlocks(FLogger, sensorBlocks) != crOK) return false;
+                if (EncodeSensorBlocks(*format, true, sensorBlocks) != npOK ||
+                    WriteSensorBlocks(FLogger, sensorBlocks) != crOK)
+                    return Failed("The sensor information could not be written back after the firmware was changed.");
                 progress.SetSpan(80, 100);
             } else {
                 progress.SetSpan(60, 100);
             }
             progress.SetActionDetails("Restarting logger");
-            return FLogger.Restart() == crOK;
+            if (FLogger.Restart() != crOK)
+                return Failed("The data logger could not be restarted after its firmware was changed.");
+            return true;
         };
         ok = run();
     } catch (const std::exception& e) {

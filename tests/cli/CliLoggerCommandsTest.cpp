@@ -186,6 +186,31 @@ TEST_F(CliLogger, CompleteMemoryTransferThatCannotBeSavedSaysWhy) {
     EXPECT_FALSE(fs::exists(out.string() + ".partial"));
 }
 
+// A logger whose first memory read fails (with one retry of each kind the link
+// gives up after four replies with a bad parity byte; the fifth is right):
+// --answers yes tries the read again and the transfer succeeds; no and the
+// unattended default give up with status 1.
+TEST_F(CliLogger, AnswersYesRetriesAFailedMemoryRead) {
+    const fs::path settings = Scratch / "one-retry.ini";
+    WriteFileAtomic(settings, "[Direct Communications]\nMax XOR Retries=1\n");
+    struct Case {
+        const char* Answers;
+        int Exit;
+    };
+    for (const Case& c : {Case{"yes", 0}, Case{"no", 1}, Case{"default", 1}}) {
+        SCOPED_TRACE(c.Answers);
+        TSimProcess sim(Scratch, Logger("KB16", {"--pty", "--faults", "badparity=C4:4"}));
+        ASSERT_TRUE(sim.Ready());
+        const fs::path out = Scratch / (std::string(c.Answers) + ".cmt");
+        TCliResult r = RunCli(Scratch, {"--answers", c.Answers, "cmt", sim.Endpoint("PTY"), "--out", out.string(),
+                                        "--size", "64k", "--settings", settings.string()});
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+        if (c.Exit == 0) EXPECT_GT(ReadFileText(out).size(), 64u * 1024 * 2);
+        const bool retried = r.Err.find("Trying again.") != std::string::npos;
+        EXPECT_EQ(retried, c.Exit == 0) << r.Err;
+    }
+}
+
 TEST_F(CliLogger, SetClockToAGivenTimeAndToNow) {
     TSimProcess sim(Scratch, Logger("KB16", {"--pty"}));
     ASSERT_TRUE(sim.Ready());

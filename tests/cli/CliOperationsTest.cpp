@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -157,8 +160,168 @@ TEST_F(CliOperations, ProjectsAreListedCreatedActivatedAndRemoved) {
     EXPECT_NE(r.Err.find("no project Gamma"), std::string::npos) << r.Err;
 }
 
+// A phone book of three entries: a logger on a pseudo-terminal, an address where
+// nothing listens, and one without an address (the calls stop there).
+TEST_F(CliOperations, PhonebookCallsEachEntryAndReportsEachOnItsOwnLine) {
+    std::unique_ptr<TSimProcess> sim;
+    const std::string weir = StartLogger(sim);
+    const fs::path project = Scratch / "Remote";
+    fs::create_directories(project);
+    WriteFileAtomic(project / "Phonebook.ini",
+                  "[Index]\nWeir=#\nDam=#\n[Weir]\nNumber=" + weir +
+                      "\n[Defaults]\n_Entries=2\n[Dam]\nNumber=R127.0.0.1:1\n[Spare]\nNumber=\n");
+    TCliResult r = RunCli(Scratch, {"phonebook", "list", "--project", project.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Weir\t" + weir + "\nDam\tR127.0.0.1:1\nSpare\t\n");
+
+    r = RunCli(Scratch, {"phonebook", "call", "--all", "--project", project.string()});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> l;
+        std::istringstream in(r.Out);
+        for (std::string line; std::getline(in, line);) l.push_back(line);
+        return l;
+    }();
+    ASSERT_EQ(lines.size(), 2u) << r.Out;
+    ASSERT_EQ(lines[0].rfind("Weir\t", 0), 0u) << r.Out;
+    const fs::path site = lines[0].substr(5);
+    EXPECT_EQ(site.parent_path(), project / "SITE");
+    EXPECT_TRUE(fs::is_regular_file(site)) << site;
+    EXPECT_EQ(lines[1].rfind("Dam\tfailed: ", 0), 0u) << r.Out;
+    EXPECT_NE(lines[1].find("refused"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Err.find("warning: the calls stopped at \"Spare\""), std::string::npos) << r.Err;
+
+    r = RunCli(Scratch, {"phonebook", "call", "Weir", "--project", project.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("Weir\t" + project.string(), 0), 0u) << r.Out;
+
+    // Refusals name their reason and leave the project as it was.
+    const auto before = std::distance(fs::recursive_directory_iterator(project), fs::recursive_directory_iterator());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"phonebook", "call", "Nobody", "--project", project.string()},
+          {"phonebook", "call", "Weir", "--all", "--project", project.string()},
+          {"phonebook", "call", "Weir"},
+          {"phonebook", "dial", "Weir", "--project", project.string()}}) {
+        r = RunCli(Scratch, args);
+        EXPECT_EQ(r.ExitCode, 2) << args[2];
+        EXPECT_TRUE(r.Out.empty()) << r.Out;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(project), fs::recursive_directory_iterator()), before);
+}
+
+// The cell modem in front of a logger on a packet link: times written, read
+// back, and shown and given in an offset from the modem's own time.
+TEST_F(CliOperations, CellModemTimesSimAndSignal) {
+    TSimProcess sim(Scratch, {"--set", "Model=GV", "--set", "Days=1", "--packet", "0"});
+    ASSERT_TRUE(sim.Ready());
+    const std::string address = "G2P" + sim.Endpoint("PACKET");
+    TCliResult r = RunCli(Scratch, {"cell-modem", "write", address, "--wake", "06:00", "--sleep", "18:00"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("The sleep and wake times on the cell modem were set."), std::string::npos) << r.Err;
+    r = RunCli(Scratch, {"cell-modem", "read", address});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "SIM\t89014103211118510720\nWakeTime\t06:00:00\nSleepTime\t18:00:00\nSignalStrength\t-85 dB\n"
+              "SupplyVoltage\t3.2 V\nAverageCurrent\t7.075 mA\nBatteryLife\t100.1 days\n");
+    r = RunCli(Scratch, {"cell-modem", "read", address, "--utc-offset", "-05:00"});
+    EXPECT_NE(r.Out.find("WakeTime\t01:00:00\nSleepTime\t13:00:00\n"), std::string::npos) << r.Out;
+    ASSERT_EQ(RunCli(Scratch, {"cell-modem", "write", address, "--wake", "07:30:10", "--sleep", "19:00",
+                               "--utc-offset", "+01:00"})
+                  .ExitCode,
+              0);
+    r = RunCli(Scratch, {"cell-modem", "read", address});
+    EXPECT_NE(r.Out.find("WakeTime\t06:30:10\nSleepTime\t18:00:00\n"), std::string::npos) << r.Out;
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cell-modem", "write", address, "--wake", "06:00"},
+          {"cell-modem", "write", address, "--wake", "24:00", "--sleep", "18:00"},
+          {"cell-modem", "write", address, "--wake", "6", "--sleep", "18:00"},
+          {"cell-modem", "read", address, "--utc-offset", "later"},
+          {"cell-modem", "read", address, "--wake", "06:00"},
+          {"cell-modem", "sleep", address}}) {
+        r = RunCli(Scratch, args);
+        EXPECT_EQ(r.ExitCode, 2) << args[3];
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+    r = RunCli(Scratch, {"cell-modem", "read", address});
+    EXPECT_NE(r.Out.find("WakeTime\t06:30:10\n"), std::string::npos) << "a refused write changed the modem";
+}
+
+// The radio modem's command mode answered at each step wakes the remote end; a
+// line where nothing answers it names that failure.
+TEST_F(CliOperations, RadioWake) {
+    TSimProcess radio(Scratch, {"--set", "Model=GV", "--radio", "--pty"});
+    ASSERT_TRUE(radio.Ready());
+    TCliResult r = RunCli(Scratch, {"radio-wake", radio.Endpoint("PTY"), "--wake-seconds", "1"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    // The logger answers once the radio has left its command mode.
+    EXPECT_EQ(RunCli(Scratch, {"status", "G2" + radio.Endpoint("PTY"), "--json"}).ExitCode, 0);
+
+    TSimProcess plain(Scratch, {"--set", "Model=KB16", "--pty"});
+    ASSERT_TRUE(plain.Ready());
+    r = RunCli(Scratch, {"radio-wake", plain.Endpoint("PTY"), "--wake-seconds", "1"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("No response was returned by the remote datalogger."), std::string::npos) << r.Err;
+}
+
+// The firmware programmer is a setting; a small script stands in for it and
+// records the arguments it was given.
+TEST_F(CliOperations, FirmwareThroughTheProgrammerOfTheSettings) {
+    TSimProcess sim(Scratch, {"--set", "Model=GV", "--set", "Days=1", "--pty", "--tcp", "0"});
+    ASSERT_TRUE(sim.Ready());
+    const std::string pty = sim.Endpoint("PTY");
+    const fs::path image = Scratch / "logger.s19", args = Scratch / "args.txt";
+    WriteFileAtomic(image, "S00600004844521B\n");
+    auto programmer = [&](const std::string& name, const std::string& body) {
+        const fs::path script = Scratch / name;
+        WriteFileAtomic(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n" + body);
+        fs::permissions(script, fs::perms::owner_all);
+        const fs::path settings = Scratch / (name + ".ini");
+        WriteFileAtomic(settings, "[Gen 2 Direct Communications]\nFirmware Programmer=" + script.string() + "\n");
+        return settings.string();
+    };
+    const std::string good = programmer("good.sh", "echo flashed\n");
+    const std::string bad = programmer("bad.sh", "echo 'Verify failed at F000' >&2\nexit 1\n");
+    const std::string missing = (Scratch / "missing.ini").string();
+    WriteFileAtomic(missing, "[Gen 2 Direct Communications]\nFirmware Programmer=" + (Scratch / "none").string() + "\n");
+
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Err;
+        bool Programmed;
+    } cases[] = {
+        {{"G2" + pty, "--file", image.string(), "--settings", good}, 2, "add --yes", false},
+        {{"G2" + pty, "--file", (Scratch / "no.s19").string(), "--settings", good, "--yes"}, 1,
+         "The firmware file " + (Scratch / "no.s19").string() + " could not be found.", false},
+        {{"G2R" + sim.Endpoint("TCP"), "--file", image.string(), "--settings", good, "--yes"}, 1,
+         "A direct connection to the data logger is required to upgrade it s firmware.", false},
+        {{"G2" + pty, "--file", image.string(), "--settings", missing, "--yes"}, 1,
+         "The firmware programmer " + (Scratch / "none").string() + " could not be started", false},
+        {{"G2" + pty, "--file", image.string(), "--settings", bad, "--yes"}, 1,
+         "The firmware programmer reported an error: Verify failed at F000", true},
+        {{"G2" + pty, "--file", image.string(), "--settings", good, "--yes"}, 0, "flashed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Err);
+        fs::remove(args);
+        std::vector<std::string> a = {"firmware"};
+        a.insert(a.end(), c.Args.begin(), c.Args.end());
+        TCliResult r = RunCli(Scratch, a);
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+        EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+        EXPECT_EQ(fs::exists(args), c.Programmed);
+        if (c.Programmed) EXPECT_EQ(ReadFileText(args), pty + "!\n115200\n" + image.string() + "\n");
+    }
+    // The logger was programmed again and answers.
+    EXPECT_EQ(RunCli(Scratch, {"status", "G2" + pty, "--json"}).ExitCode, 0);
+}
+
 TEST_F(CliOperations, EveryCommandHasHelp) {
-    for (const char* command : {"restart", "aux-power", "notepad", "admin-notepad", "sensors", "ports", "project"}) {
+    for (const char* command :
+         {"restart", "aux-power", "notepad", "admin-notepad", "sensors", "ports", "project", "phonebook",
+          "cell-modem", "radio-wake", "firmware"}) {
         TCliResult r = RunCli(Scratch, {command, "--help"});
         EXPECT_EQ(r.ExitCode, 0) << command;
         EXPECT_NE(r.Out.find(std::string("orvane-cli ") + command), std::string::npos) << r.Out;

@@ -53,5 +53,15 @@ int CliNotepad(int argc, char** argv);
 int CliAdminNotepad(int argc, char** argv);
 // sensors clear ADDRESS --yes: the sensor information removed from the notepad.
 int CliSensors(int argc, char** argv);
+// phonebook list | call NAME | call --all --project DIR: the phone book and its calls.
+int CliPhonebook(int argc, char** argv);
+// cell-modem read|write ADDRESS: the site's cellular modem.
+int CliCellModem(int argc, char** argv);
+// radio-wake ADDRESS: wakes the remote end of a radio link.
+int CliRadioWake(int argc, char** argv);
+// firmware ADDRESS --file FILE --yes: new firmware, the configuration restored.
+int CliFirmware(int argc, char** argv);
+// open FILE: a file opened by its type as the window opens it.
+int CliOpen(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);

@@ -110,6 +110,7 @@ TCliLoggerSession::TCliLoggerSession(std::string commandName)
     : FCommand(std::move(commandName)), FMessages(FCommand) {}
 
 TCliLoggerSession::~TCliLoggerSession() {
+    FLogger.SetComErrorQuestions(nullptr);
     ReleaseInterrupts();
 }
 
@@ -239,6 +240,7 @@ bool TCliLoggerSession::StartSession(const TCliLinkOptions& options, std::string
                          FProject.ComSettings, FProject.Options.UsePacketsOverTCPIP, FAddress, error))
         return false;
     FLogger.CommunicationProgress().OnChange = [this](const TProgressState& s) { ShowProgress(s); };
+    FLogger.SetComErrorQuestions(&FComErrorQuestions);
     return true;
 }
 

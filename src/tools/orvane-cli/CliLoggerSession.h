@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CliArgs.h"
+#include "CliOperations.h"
 #include "CliOutput.h"
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
@@ -145,6 +146,8 @@ private:
     TLoggerHWInterface FLogger;
     TApplicationState FState;
     mutable TCliMessages FMessages;
+    // The link's retry question, answered as --answers says.
+    TCliComErrorQuestions FComErrorQuestions{FMessages};
     // Made, used and destroyed on the worker thread (it owns the ports).
     std::unique_ptr<TLoggerConnection> FConnection;
     bool FConnected = false;

@@ -1,5 +1,6 @@
 #include "CliOperations.h"
 
+#include "CliInterrupt.h"
 #include "CliOutput.h"
 
 #include "logger/link/LoggerHWInterface.h"
@@ -12,6 +13,20 @@ bool TCliOperationPrompt::AskYesNo(const TQuestion& question) {
         return FConfirm;
     }
     return TPolicyPrompt::AskYesNo(question);
+}
+
+TCliComErrorQuestions::TCliComErrorQuestions(TMessageSink& messages) : FMessages(messages) {
+    FPrompt.SetAnswers(CliAnswers());
+}
+
+bool TCliComErrorQuestions::ShouldRetryOnComError(const std::string& FirstSentence) {
+    if (Interrupted()) return false;
+    TQuestion question;
+    question.Kind = qkRetry;
+    question.Text = FirstSentence;
+    if (!FPrompt.AskYesNo(question)) return false;
+    FMessages.DisplayInfo(FirstSentence + " Trying again.");
+    return true;
 }
 
 TLoggerOperationContext CliOperationContext(TLoggerHWInterface& logger, TPromptInterface& prompt,

@@ -10,6 +10,7 @@
 
 #include "interaction/MessageSink.h"
 #include "interaction/PromptInterface.h"
+#include "logger/link/ComErrorQuestions.h"
 #include "operations/LoggerOperationContext.h"
 
 // Retry questions are answered no. A confirmation of a risk is answered with
@@ -22,6 +23,21 @@ public:
 
 private:
     bool FConfirm;
+};
+
+// The link's own retry question (memory reads and transfers ask it after a
+// failed exchange), answered as --answers says: yes at most
+// TPolicyPrompt::MaxRetriesAnsweredYes times in a row, each retry told on
+// standard error; no once the command was cancelled. The final report is left
+// to the command, which names the failure in its one line.
+class TCliComErrorQuestions : public TComErrorQuestions {
+public:
+    explicit TCliComErrorQuestions(TMessageSink& messages);
+    bool ShouldRetryOnComError(const std::string& FirstSentence) override;
+
+private:
+    TMessageSink& FMessages;
+    TPolicyPrompt FPrompt;
 };
 
 // The logger, the prompt and messages on standard error.

@@ -47,6 +47,11 @@ const TCliCommand Commands[] = {
     {"admin-notepad", CliAdminNotepad, "read|write ADDRESS", "the administrator notepad or its log"},
     {"sensors", CliSensors, "clear ADDRESS --yes", "remove the sensor information from the notepad"},
     {"ports", CliPorts, "[--search]", "serial ports, and the one a logger answers on"},
+    {"phonebook", CliPhonebook, "list|call NAME|--all", "the phone book, and calls that download its sites"},
+    {"cell-modem", CliCellModem, "read|write ADDRESS", "the site's cell modem: wake and sleep times, SIM, signal"},
+    {"radio-wake", CliRadioWake, "ADDRESS", "wake the remote end of a radio link"},
+    {"firmware", CliFirmware, "ADDRESS --file F --yes", "new firmware for a logger on a direct line"},
+    {"open", CliOpen, "FILE", "open any file by its type, as the window does"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 };
 
@@ -68,7 +73,9 @@ void PrintUsage(FILE* out) {
                  "replacing files and other questions their dialog's default). Risky steps still\n"
                  "need the command's --yes.\n"
                  "Exit status: 0 done; 1 failed (one line on standard error says why); 2 wrong\n"
-                 "arguments; 130 cancelled with Ctrl-C.\n");
+                 "arguments; 130 cancelled with Ctrl-C.\n"
+                 "Files: the program folder (projects.ini, modems.ini, ports.ini, Units.xml) is\n"
+                 "$ORVANE_HOME, else $XDG_DATA_HOME/Orvane, else ~/.local/share/Orvane.\n");
 }
 
 bool Is(const char* arg, const char* a, const char* b = nullptr) {

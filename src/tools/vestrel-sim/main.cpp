@@ -34,6 +34,8 @@ const char* const Help =
     "  --pty                 serve on a pseudo-terminal        -> \"PTY /dev/pts/N\"\n"
     "  --tcp PORT            the logger's byte stream on TCP   -> \"TCP 127.0.0.1:PORT\"\n"
     "  --packet PORT         a packet gateway on TCP (CRC packets, ID echoed)\n"
+    "                        behind a cell modem that answers its own requests (wake\n"
+    "                        and sleep times, SIM, signal strength and supply voltage)\n"
     "                                                          -> \"PACKET 127.0.0.1:PORT\"\n"
     "  --modem               a dial-up modem on a pseudo-terminal -> \"MODEM /dev/pts/N\"\n"
     "                        (AT commands; ATDT<number> answers CONNECT, then the logger;\n"
@@ -53,6 +55,8 @@ const char* const Help =
     "\n"
     "The line:\n"
     "  --baud N              wire time: every byte takes 11/N seconds (default: instant)\n"
+    "  --radio               a radio modem in front of the logger: \"%%%\" enters its\n"
+    "                        command mode, AT lines are answered OK, ATCN leaves\n"
     "  --no-prompts          no idle \"*\" prompts (default: one every 225 ms)\n"
     "  --prompt-ms N         idle prompt period\n"
     "  --no-trailing-prompt  no \"*\" after a reply\n"
@@ -69,6 +73,8 @@ const char* const Help =
     "                        delay: reply held back delayms; disconnect: TCP closed,\n"
     "                        modem NO CARRIER, pseudo-terminal silent for 3 s;\n"
     "                        refuse: a good command answered \"?\"\n"
+    "                        badparity=C4:4: the first 4 replies to command byte C4\n"
+    "                        (hex) carry a bad parity byte, every run the same\n"
     "  --packet-timeout-ms N packet gateway: how long it collects the logger's reply\n"
     "\n"
     "What the logger does: it answers every command of the protocol (clock, header\n"
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
                 options.Protocol.ByteTime = 11.0 / baud;
                 options.ModemOptions.Baud = baud;
             } else if (a == "--no-prompts") options.Protocol.IdlePrompts = false;
+            else if (a == "--radio") options.Protocol.RadioModem = true;
             else if (a == "--prompt-ms") options.Protocol.PromptPeriodMs = needInt(i, "--prompt-ms", 10, 60000);
             else if (a == "--no-trailing-prompt") options.Protocol.TrailingPrompt = false;
             else if (a == "--frame-timeout-ms")

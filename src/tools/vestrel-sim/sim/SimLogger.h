@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/vestrel-sim/sim/SimCellModem.h"
 #include "tools/vestrel-sim/sim/SimRecorder.h"
 #include "tools/vestrel-sim/sim/SimScenario.h"
 #include "util/HexUtils.h"
@@ -49,6 +50,8 @@ public:
     TBytes ReadAdminNotepad(int start, int count) const;
 
     const TBytes& Notepad() const { return FNotepad; }
+    // The cellular modem in front of the logger (answers on the packet link).
+    TSimCellModemState CellModem;
     TSimRecorder& Recorder() { return FRecorder; }
     const TSimRecorder& Recorder() const { return FRecorder; }
 

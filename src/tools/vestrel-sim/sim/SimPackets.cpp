@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/vestrel-sim/sim/SimCellModem.h"
+
 namespace {
 
 const uint8_t LeadIn[] = {0xFF, 0xFF, 0x00, 0x00, 0xFF};
@@ -66,6 +68,10 @@ TSimPacketGateway::TSimPacketGateway(TSimLogger& logger, const TSimProtocolOptio
 void TSimPacketGateway::Receive(const uint8_t* data, size_t size, double now) {
     FIn.insert(FIn.end(), data, data + size);
     while (!FBusy) {
+        // The site's cell modem answers its own requests.
+        const TSimCellModemRequest cell = SimCellModemRequest(FLogger.Logger().CellModem, FIn, FOut);
+        if (cell == cmAnswered) continue;
+        if (cell == cmNeedMore) break;
         // Find the lead-in; anything before it is line noise.
         auto it = std::search(FIn.begin(), FIn.end(), LeadIn, LeadIn + 5);
         if (it == FIn.end()) {

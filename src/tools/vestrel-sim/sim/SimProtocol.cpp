@@ -25,6 +25,18 @@ TSimFaults ParseFaults(const std::string& text) {
         if (eq == std::string::npos) throw std::runtime_error("fault '" + item + "': name=value expected");
         std::string key = LowerCase(Trim(item.substr(0, eq)));
         std::string value = Trim(item.substr(eq + 1));
+        if (key == "badparity") {
+            // COMMAND:REPLIES, the command byte in hex.
+            const size_t colon = value.find(':');
+            int command = 0, replies = 0;
+            if (colon == std::string::npos || !TryStrToInt("0x" + Trim(value.substr(0, colon)), command) ||
+                !TryStrToInt(Trim(value.substr(colon + 1)), replies) || command <= 0 || command > 255 ||
+                replies < 0)
+                throw std::runtime_error("fault '" + item + "': a command byte in hex, \":\" and a count");
+            f.BadParityCommand = uint8_t(command);
+            f.BadParityReplies = replies;
+            continue;
+        }
         double d = 0;
         if (!TryStrToFloat(value, d) || d < 0)
             throw std::runtime_error("fault '" + item + "': not a number of 0 or more");
@@ -46,7 +58,8 @@ TSimFaults ParseFaults(const std::string& text) {
 }
 
 TSimProtocol::TSimProtocol(TSimLogger& logger, const TSimProtocolOptions& options)
-    : FLogger(logger), FOptions(options), FRandom(options.Faults.Seed) {}
+    : FLogger(logger), FOptions(options), FBadParityLeft(options.Faults.BadParityReplies),
+      FRandom(options.Faults.Seed) {}
 
 bool TSimProtocol::Chance(double p) {
     if (p <= 0) return false;
@@ -92,6 +105,7 @@ void TSimProtocol::Receive(const uint8_t* data, size_t size, double now) {
     for (size_t i = 0; i < size; ++i) {
         FInputFree = std::max(FInputFree, now) + FOptions.ByteTime;
         const double at = FInputFree;
+        if (FOptions.RadioModem && RadioModemTakes(data[i], at)) continue;
         if (FFrame.empty() && FrameLength(TBytes{data[i]}) < 0) {
             // Not a command byte: refused at once.
             ++FRefusals;
@@ -110,6 +124,33 @@ void TSimProtocol::Receive(const uint8_t* data, size_t size, double now) {
     FNextPrompt = std::max(FNextPrompt, now + FOptions.PromptPeriodMs / 1000.0);
 }
 
+bool TSimProtocol::RadioModemTakes(uint8_t byte, double at) {
+    if (FRadioCommandMode) {
+        if (byte != '\r' && byte != '\n') {
+            FRadioLine += char(byte);
+            return true;
+        }
+        const std::string line = FRadioLine;
+        FRadioLine.clear();
+        if (line.rfind("AT", 0) != 0) return true;  // the "\n" after "\r", or noise
+        const std::string ok = "OK\r\n";
+        Send(TBytes(ok.begin(), ok.end()), at);
+        if (line == "ATCN") FRadioCommandMode = false;
+        return true;
+    }
+    if (byte != '%' || !FFrame.empty()) {
+        FRadioPercents = 0;
+        return false;
+    }
+    if (++FRadioPercents == 3) {
+        FRadioPercents = 0;
+        FRadioCommandMode = true;
+        const std::string ok = "OK\r\n";
+        Send(TBytes(ok.begin(), ok.end()), at);
+    }
+    return true;
+}
+
 void TSimProtocol::Send(const TBytes& bytes, double at) {
     double t = std::max(at, FLastDue);
     for (uint8_t b : bytes) {
@@ -122,6 +163,10 @@ void TSimProtocol::Send(const TBytes& bytes, double at) {
 
 void TSimProtocol::SendReply(TBytes reply, bool ack, double at) {
     const TSimFaults& f = FOptions.Faults;
+    if (FCorruptReply && !ack && reply.size() >= 2) {
+        FCorruptReply = false;
+        reply.back() ^= 0x5A;
+    }
     if (f.Any()) {
         if (Chance(f.Disconnect)) {
             FDisconnect = true;
@@ -151,6 +196,8 @@ void TSimProtocol::Execute(const TBytes& frame, double now) {
         return;
     }
     ++FCommands;
+    FCorruptReply = FBadParityLeft > 0 && frame[0] == FOptions.Faults.BadParityCommand;
+    if (FCorruptReply) --FBadParityLeft;
     const uint8_t* p = frame.data() + 1;
     auto data = [&](TBytes bytes) {
         bytes.push_back(CalcXORParity(bytes.data(), bytes.size()));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <string>
 
 #include "tools/vestrel-sim/sim/SimLogger.h"
 #include "util/HexUtils.h"
@@ -24,6 +25,11 @@ struct TSimFaults {
     int DelayMs = 400;
     double Disconnect = 0;  // the link drops instead of answering
     double Refuse = 0;      // a good command is answered "?"
+    // "badparity=C4:4": the first 4 replies to command byte 0xC4 carry a bad
+    // parity byte, so one exchange of the program fails after its own retries
+    // and the next one succeeds (not random: the same every run).
+    uint8_t BadParityCommand = 0;
+    int BadParityReplies = 0;
     bool Any() const {
         return Parity > 0 || Drop > 0 || Prompts > 0 || Delay > 0 || Disconnect > 0 || Refuse > 0;
     }
@@ -38,6 +44,9 @@ struct TSimProtocolOptions {
     bool TrailingPrompt = true;  // "*" after every data reply
     int FrameTimeoutMs = 1000;   // a frame left unfinished this long is refused
     double ByteTime = 0;         // seconds per byte on the wire (11 / baud); 0 = instant
+    // A radio modem in front of the logger: "%%%" puts it into command mode
+    // ("OK"), where every "AT..." line is answered "OK" and ATCN leaves it.
+    bool RadioModem = false;
     TSimFaults Faults;
 };
 
@@ -73,6 +82,8 @@ public:
 
 private:
     void Execute(const TBytes& frame, double now);
+    // The radio modem's part of the byte stream; true when it took the byte.
+    bool RadioModemTakes(uint8_t byte, double at);
     void Send(const TBytes& bytes, double at);
     void SendReply(TBytes reply, bool acknowledgement, double at);
     bool Chance(double p);
@@ -87,5 +98,10 @@ private:
     double FNextPrompt = 0;
     bool FDisconnect = false;
     int FCommands = 0, FRefusals = 0;
+    int FBadParityLeft = 0;
+    int FRadioPercents = 0;        // "%" in a row outside command mode
+    bool FRadioCommandMode = false;
+    std::string FRadioLine;
+    bool FCorruptReply = false;  // the reply being made gets a bad parity byte
     std::mt19937 FRandom;
 };
