@@ -42,6 +42,7 @@ void TLoggerWorker::Shutdown() {
     delete FPollTimer;
     FPollTimer = nullptr;
     FController.reset();
+    FLogger.SetComErrorQuestions(nullptr);
     FComErrors.reset();
     if (FConnection) {
         try {
@@ -111,6 +112,8 @@ void TLoggerWorker::Prepare(const TWorkerRequest& request) {
         FConnection->ProgramFolder = FEnv.ProgramFolder.string();
         FComErrors = std::make_unique<TComErrorDialogs>(*FConnection, FPrompt);
         FConnection->ComErrorHandler = [this](const std::string& text) { FComErrors->DisplayComError(text); };
+        // Memory reads ask the link's own retry question: the same dialogs.
+        FLogger.SetComErrorQuestions(FComErrors.get());
     }
     FConnection->ApplicationTitle = request.ApplicationTitle;
     if (!FConnection->UserConnected() && !FConnection->RemoteLinkUp()) {

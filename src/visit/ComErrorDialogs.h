@@ -14,15 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "logger/link/ComErrorQuestions.h"
+
 class TLoggerConnection;
 class TPromptInterface;
 
-class TComErrorDialogs {
+// The link asks these itself when a memory read keeps failing.
+class TComErrorDialogs : public TComErrorQuestions {
 public:
     TComErrorDialogs(TLoggerConnection& connection, TPromptInterface& prompt);
 
-    bool ShouldRetryOnComError(const std::string& FirstSentence);
-    void DisplayComError(const std::string& FirstSentence);
+    bool ShouldRetryOnComError(const std::string& FirstSentence) override;
+    void DisplayComError(const std::string& FirstSentence) override;
 
     // Searches the present ports (time-out: the direct settings' TimeOut in
     // seconds); > 0 found (FoundPortName() tells where), -1 timed out, -2
