@@ -45,5 +45,7 @@ int CliNotepad(int argc, char** argv);
 int CliAdminNotepad(int argc, char** argv);
 // sensors clear ADDRESS --yes: the sensor information removed from the notepad.
 int CliSensors(int argc, char** argv);
+// set-value PROJECT --sensor NAME --value V (--reading R | --address ADDRESS): the wizards.
+int CliSetValue(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);

@@ -43,6 +43,7 @@ const TCliCommand Commands[] = {
     {"admin-notepad", CliAdminNotepad, "read|write ADDRESS", "the administrator notepad or its log"},
     {"sensors", CliSensors, "clear ADDRESS --yes", "remove the sensor information from the notepad"},
     {"ports", CliPorts, "[--search]", "serial ports, and the one a logger answers on"},
+    {"set-value", CliSetValue, "PROJECT --sensor NAME", "new sensor file showing a known value now"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 };
 
