@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SetValueWizardDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -430,6 +431,8 @@ void TMainWindow::BuildMenu() {
     else
         Missing(sensors, "Calibrate Sensor", NotYet("calibration page"));
     Missing(sensors, "Clear sensor information from data logger", NotYet("sensor format page's notepad writer"));
+    for (TWizardKind kind : {wkInvertAndSetValue, wkSetValue})
+        Wired(sensors, WizardLayout(kind).Title, [this, kind] { ShowSetValueWizard(*this, kind); });
 
     QMenu* data = top("Da&ta");
     PageEntry(data, "New Graph", "ChartTabSheet", "Clear", chartPage);

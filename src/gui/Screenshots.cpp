@@ -15,6 +15,7 @@
 #include "SplashForm.h"
 #include "StatusPage.h"
 #include "SetupPage.h"
+#include "SetValueWizardDialog.h"
 #include "util/DateTimeUtils.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,9 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
                 tabs->setCurrentIndex(0);
             }
         }
+        for (TWizardKind kind : {wkSetValue, wkInvertAndSetValue})
+            if (auto wizard = SampleSetValueWizard(window, kind))
+                save(*wizard, kind == wkSetValue ? "wizard-set-value" : "wizard-invert-and-set-value");
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();
