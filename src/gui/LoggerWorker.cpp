@@ -59,9 +59,10 @@ void TLoggerWorker::Shutdown() {
 
 bool TLoggerWorker::Cancel() { return FLogger.CommunicationProgress().Cancel(); }
 
-bool TLoggerWorker::Start(const QString& title, const TWorkerRequest& request, TWork work) {
+bool TLoggerWorker::Start(const QString& title, const TWorkerRequest& request, TWork work, bool showProgress) {
     if (FBusy.exchange(true)) return false;
-    emit OperationStarted(title);
+    FShowProgress = showProgress;
+    if (showProgress) emit OperationStarted(title);
     QMetaObject::invokeMethod(this, [this, title, request, work] { Run(title, request, work); },
                               Qt::QueuedConnection);
     return true;
@@ -166,6 +167,7 @@ void TLoggerWorker::ProgressChange() {
         FLastActivity = now;
         emit Activity();
     }
+    if (!FShowProgress) return;
     const QString description = QString::fromStdString(p.ActionDescription());
     const QString details = QString::fromStdString(p.ActionDetails());
     const int position = p.Progress();
@@ -266,7 +268,7 @@ bool TLoggerWorker::FindLogger(const TWorkerRequest& request, bool deepSearch) {
 }
 
 bool TLoggerWorker::RunOnLink(const QString& title, const TWorkerRequest& request,
-                              std::function<bool(TSiteVisitController&)> step) {
+                              std::function<bool(TSiteVisitController&)> step, bool showProgress) {
     return Start(title, request, [this, title, step] {
         TWorkerResult r;
         if (!ConnectIfNeeded()) {
@@ -278,5 +280,5 @@ bool TLoggerWorker::RunOnLink(const QString& title, const TWorkerRequest& reques
         DisconnectIfNeeded();
         r.Text = (title + (r.Ok ? ": finished" : ": did not finish")).toStdString();
         return r;
-    });
+    }, showProgress);
 }

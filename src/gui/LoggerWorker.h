@@ -74,9 +74,11 @@ public:
                       std::function<bool(TSiteVisitController&)> step);
     bool FindLogger(const TWorkerRequest& request, bool deepSearch);
     // `step` on the worker thread with the link open: connected first when
-    // needed and disconnected after, as a download does.
+    // needed and disconnected after, as a download does. Without
+    // `showProgress` the operation's own window shows what it does (the
+    // wizards' live readings): no OperationStarted and no ProgressChanged.
     bool RunOnLink(const QString& title, const TWorkerRequest& request,
-                   std::function<bool(TSiteVisitController&)> step);
+                   std::function<bool(TSiteVisitController&)> step, bool showProgress = true);
 
     // The Cancel button; true when the running operation took the request.
     bool Cancel();
@@ -96,7 +98,7 @@ signals:
 
 private:
     using TWork = std::function<TWorkerResult()>;
-    bool Start(const QString& title, const TWorkerRequest& request, TWork work);
+    bool Start(const QString& title, const TWorkerRequest& request, TWork work, bool showProgress = true);
     void Run(const QString& title, const TWorkerRequest& request, const TWork& work);
     void Prepare(const TWorkerRequest& request);
     void ProgressChange();
@@ -132,6 +134,7 @@ private:
     QThread* FThread;
     std::atomic<bool> FBusy{false};
     std::atomic<bool> FConnected{false};
+    std::atomic<bool> FShowProgress{true};
     // The last progress passed on, so that only changes are signalled.
     QString FLastDescription, FLastDetails;
     int FLastPosition = -1;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SetValueWizardDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,6 +441,8 @@ void TMainWindow::BuildMenu() {
     Wired(sensors, "Calibration Certificate To PDF...", [this, sensorFolder] {
         CalibrationCertificateOfSensorFile(this, sensorFolder(), FEnv.ProgramFolder, FMessages);
     });
+    for (TWizardKind kind : {wkInvertAndSetValue, wkSetValue})
+        Wired(sensors, WizardLayout(kind).Title, [this, kind] { ShowSetValueWizard(*this, kind); });
 
     QMenu* data = top("Da&ta");
     PageEntry(data, "New Graph", "ChartTabSheet", "Clear", chartPage);

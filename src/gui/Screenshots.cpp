@@ -20,6 +20,7 @@
 #include "StatusPage.h"
 #include "SetupPage.h"
 #include "sensors/SensorsUnit.h"
+#include "SetValueWizardDialog.h"
 #include "util/DateTimeUtils.h"
 #include "util/NumberText.h"
 
@@ -181,6 +182,9 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
             }
         }
         DrawPresetWindows(window, save);
+        for (TWizardKind kind : {wkSetValue, wkInvertAndSetValue})
+            if (auto wizard = SampleSetValueWizard(window, kind))
+                save(*wizard, kind == wkSetValue ? "wizard-set-value" : "wizard-invert-and-set-value");
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

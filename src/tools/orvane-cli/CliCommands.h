@@ -63,5 +63,7 @@ int CliRadioWake(int argc, char** argv);
 int CliFirmware(int argc, char** argv);
 // open FILE: a file opened by its type as the window opens it.
 int CliOpen(int argc, char** argv);
+// set-value PROJECT --sensor NAME --value V (--reading R | --address ADDRESS): the wizards.
+int CliSetValue(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);

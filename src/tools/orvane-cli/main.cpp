@@ -52,6 +52,7 @@ const TCliCommand Commands[] = {
     {"radio-wake", CliRadioWake, "ADDRESS", "wake the remote end of a radio link"},
     {"firmware", CliFirmware, "ADDRESS --file F --yes", "new firmware for a logger on a direct line"},
     {"open", CliOpen, "FILE", "open any file by its type, as the window does"},
+    {"set-value", CliSetValue, "PROJECT --sensor NAME", "new sensor file showing a known value now"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 };
 
