@@ -47,3 +47,6 @@ int CliAdminNotepad(int argc, char** argv);
 int CliSensors(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);
+// chart FILE --out PICTURE [...]: a data file's chart as PNG, JPEG, BMP or PDF
+// (not in the build without widgets).
+int CliChart(int argc, char** argv);

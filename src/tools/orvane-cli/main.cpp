@@ -44,6 +44,9 @@ const TCliCommand Commands[] = {
     {"sensors", CliSensors, "clear ADDRESS --yes", "remove the sensor information from the notepad"},
     {"ports", CliPorts, "[--search]", "serial ports, and the one a logger answers on"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
+#ifdef ORVANE_CLI_CHART
+    {"chart", CliChart, "FILE --out PICTURE", "a data file's chart as PNG, JPEG, BMP or PDF"},
+#endif
 };
 
 void PrintUsage(FILE* out) {
