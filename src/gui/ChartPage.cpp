@@ -1,6 +1,10 @@
 #include "ChartPage.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,19 +13,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QUrl>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <QVBoxLayout>
 
-#include "ChartView.h"
+#include "chart/ChartView.h"
 #include "interaction/ApplicationState.h"
 #include "interaction/MessageSink.h"
+#include "util/StringUtils.h"
 #include "projects/ProjectUnit.h"
+#include "sensors/SensorFormatTexts.h"
 #include "sensors/UnitsUnit.h"
 #include "util/FileUtils.h"
 #include "viewing/model/ChartLayout.h"
 #include "viewing/model/TidyExport.h"
+#include "viewing/model/PrnReader.h"
+#include "viewing/model/SeriesDescriptors.h"
+#include "viewing/model/SeriesUnitEdit.h"
 
 namespace {
 
@@ -45,6 +60,7 @@ TChartAxesLayout AxesLayout(const TSiteDownload& site, const TUnits* units) {
 TChartPage::TChartPage(TSiteDownload& site, TMessageSink& messages, const TProjectManager* projects,
                        const std::string& unitsFile, QWidget* parent)
     : QWidget(parent), FSite(site), FMessages(messages), FProjects(projects), FUnits(LoadUnits(unitsFile)) {
+    FOpenWithSystem = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -72,6 +88,11 @@ TChartPage::TChartPage(TSiteDownload& site, TMessageSink& messages, const TProje
     button("Undo Zoom", "Undo the last zoom", [this] { FMain->UndoZoom(); });
     button("Whole Chart", "Show all the data", [this] { FMain->ResetZoom(); });
     button("Annotation", "Add an annotation", [this] { AnnotationButtonClick(); });
+    button("Excel", "Open data in excel", [this] { SpreadsheetButtonClick(); });
+    button("PDF", "Save the chart as a PDF file", [this] { PdfButtonClick(); });
+    button("Copy", "Copy data logger data to clipboard", [this] { CopyChartToClipboard(); });
+    button("Preview", "Print current readings", [this] { PrintPreviewButtonClick(); });
+    button("Save Data...", "Save data logger data", [this] { SaveDataButtonClick(); });
     QToolButton* pan = button("Use right mouse button to pan", "Pan button", [] {});
     connect(pan, &QToolButton::clicked, this, [this, pan] {
         const bool right = !FMain->PansWithRightButton();
@@ -92,6 +113,47 @@ TChartPage::TChartPage(TSiteDownload& site, TMessageSink& messages, const TProje
     });
     titleRow->addWidget(FTitleEdit, 1);
     layout->addLayout(titleRow);
+
+    // Where the time axis takes its UTC offset from.
+    auto* offsetRow = new QHBoxLayout();
+    offsetRow->addWidget(new QLabel("UTC offset from:", this));
+    FOffsetFromLogger = new QRadioButton("Logger", this);
+    FOffsetFromLogger->setObjectName("UTCOffsetFromLoggerRadioButton");
+    FOffsetFromComputer = new QRadioButton("Computer", this);
+    FOffsetFromComputer->setObjectName("UTCOffsetFromComputerRadioButton");
+    FOffsetCustom = new QRadioButton("Custom", this);
+    FOffsetCustom->setObjectName("UTCOffsetCustomRadioButton");
+    auto* sources = new QButtonGroup(this);
+    for (QRadioButton* r : {FOffsetFromLogger, FOffsetFromComputer, FOffsetCustom}) {
+        sources->addButton(r);
+        offsetRow->addWidget(r);
+    }
+    FOffsetFromLogger->setChecked(true);
+    offsetRow->addWidget(new QLabel("Graph time axis is UTC", this));
+    FOffsetText = new QLineEdit(this);
+    FOffsetText->setObjectName("UTCOffsetEdit");
+    FOffsetText->setMaximumWidth(70);
+    FOffsetCode = new QSpinBox(this);
+    FOffsetCode->setObjectName("UTCOffsetSpinEdit");
+    FOffsetCode->setRange(0, 255);
+    offsetRow->addWidget(FOffsetText);
+    offsetRow->addWidget(FOffsetCode);
+    offsetRow->addStretch(1);
+    layout->addLayout(offsetRow);
+    connect(FOffsetFromLogger, &QRadioButton::clicked, this, [this] { SetUTCOffsetSource(usLogger); });
+    connect(FOffsetFromComputer, &QRadioButton::clicked, this, [this] { SetUTCOffsetSource(usComputer); });
+    connect(FOffsetCustom, &QRadioButton::clicked, this, [this] { SetUTCOffsetSource(usCustom); });
+    connect(FOffsetText, &QLineEdit::editingFinished, this, [this] {
+        if (!FUpdatingOffset && !SetCustomUTCOffset(FOffsetText->text())) {
+            FMessages.DisplayError(FOffsetText->text().toStdString() + " is not a vaild UTC offset.");
+            ShowUTCOffsetFields();
+        }
+    });
+    connect(FOffsetCode, &QSpinBox::valueChanged, this, [this](int code) {
+        if (FUpdatingOffset || !FOffsetCustom->isChecked()) return;
+        ApplyUTCOffsetCode(code);
+    });
+    ShowUTCOffsetFields();
 
     auto* body = new QSplitter(Qt::Horizontal, this);
     auto* side = new QWidget(body);
@@ -166,10 +228,12 @@ bool TChartPage::OpenFile(const QString& fileName) {
 void TChartPage::ShowView(const TChartOpenResult& result) {
     const TChartAxesLayout layout = AxesLayout(FSite, FUnits.get());
     const bool perUnit = result.UseMultipleVerticalAxes;
+    FPerUnit = perUnit;
     FMain->ShowChart(FView.MainChart, perUnit ? &layout : nullptr);
     FClockReset->ShowChart(FView.ClockResetChart, perUnit ? &layout : nullptr);
     FClockReset->setVisible(FView.ClockResetPanelVisible);
     FTitleEdit->setText(QString::fromStdString(FView.MainChart.Title));
+    ShowUTCOffsetFields();
     if (perUnit)
         for (const std::string& e : layout.Errors) FMessages.DisplayError(e);
     RebuildRows();
@@ -209,8 +273,124 @@ void TChartPage::RebuildRows() {
         h->addWidget(check);
         h->addWidget(label);
         h->addWidget(name, 1);
+        auto* combo = new QComboBox(panel);
+        combo->setObjectName("SeriesControlComboBox" + i);
+        if (FUnits)
+            for (const std::string& u : UnitChoices(*FUnits, row.DimensionIndex))
+                combo->addItem(QString::fromLatin1(u.c_str()));
+        else
+            combo->addItem("");
+        combo->setEnabled(combo->count() > 1);
+        combo->setMaximumWidth(90);
+        auto* unitEdit = new QLineEdit(QString::fromLatin1(row.Unit.c_str()), panel);
+        unitEdit->setObjectName("SeriesControlUnitEdit" + i);
+        unitEdit->setMaximumWidth(60);
+        connect(combo, &QComboBox::activated, this, [this, index, combo](int) {
+            const QString text = combo->currentText();
+            if (!text.isEmpty()) QTimer::singleShot(0, this, [this, index, text] { ConvertUnit(index, text); });
+        });
+        connect(unitEdit, &QLineEdit::editingFinished, this, [this, index, unitEdit] {
+            const QString text = unitEdit->text();
+            // The rows are built again afterwards: not inside the edit's own signal.
+            if (index < FSite.ChartSeriesControls.Units.size() &&
+                text.toLatin1().toStdString() != FSite.ChartSeriesControls.Units[index])
+                QTimer::singleShot(0, this, [this, index, text] { RelabelUnit(index, text); });
+        });
+        h->addWidget(combo);
+        h->addWidget(unitEdit);
         FRowsLayout->insertWidget(FRowsLayout->count() - 1, panel);
     }
+}
+
+void TChartPage::ShowUTCOffsetFields() {
+    FUpdatingOffset = true;
+    const QSignalBlocker a(FOffsetText), b(FOffsetCode);
+    FOffsetFromLogger->setChecked(FView.UTCOffsetSource == usLogger);
+    FOffsetFromComputer->setChecked(FView.UTCOffsetSource == usComputer);
+    FOffsetCustom->setChecked(FView.UTCOffsetSource == usCustom);
+    FOffsetFromComputer->setEnabled(FView.ComputerAndCustomChoicesEnabled);
+    FOffsetCustom->setEnabled(FView.ComputerAndCustomChoicesEnabled);
+    FOffsetText->setEnabled(FView.UTCOffsetSource == usCustom);
+    FOffsetCode->setEnabled(FView.UTCOffsetSource == usCustom);
+    FOffsetText->setText(QString::fromStdString(GetUTCOffsetStringFromValue(FView.ShownUTCOffsetCode)));
+    FOffsetCode->setValue(FView.ShownUTCOffsetCode);
+    FUpdatingOffset = false;
+}
+
+void TChartPage::ApplyUTCOffsetCode(int code) {
+    if (code == NoUTCOffset) return;
+    ::ApplyUTCOffsetCode(FView, FSite.ChartSeriesControls, code);
+    FView.ShownUTCOffsetCode = code;
+    FView.MainChart.Annotations = FMain->Annotations();
+    const TChartAxesLayout layout = AxesLayout(FSite, FUnits.get());
+    FMain->ShowChart(FView.MainChart, FPerUnit ? &layout : nullptr);
+    ShowUTCOffsetFields();
+}
+
+void TChartPage::SetUTCOffsetSource(TUTCOffsetSource source) {
+    FView.UTCOffsetSource = source;
+    if (source == usLogger) {
+        ApplyUTCOffsetCode(FSite.ChartSeriesControls.UTCOffsetFromLogger);
+    } else if (source == usComputer) {
+        // The computer's offset from UTC now, daylight saving included.
+        const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+        ApplyUTCOffsetCode(127 + 4 * minutes / 60);
+    }
+    ShowUTCOffsetFields();
+}
+
+bool TChartPage::SetCustomUTCOffset(const QString& text) {
+    const int code = GetUTCOffsetValueFromTextString(text.trimmed().toStdString());
+    if (code == NoUTCOffset) return false;
+    FView.UTCOffsetSource = usCustom;
+    ApplyUTCOffsetCode(code);
+    return true;
+}
+
+bool TChartPage::RelabelUnit(size_t series, const QString& unit) {
+    std::string error;
+    TSeriesUnitFiles files;
+    if (FSite.GraphFileType == "PRN" && std::filesystem::is_regular_file(FSite.Files.Prn.Name))
+        files.PrnFile = FSite.Files.Prn.Name;
+    if (!RelabelSeriesUnit(FSite, series, unit.toLatin1().toStdString(), files, error)) {
+        FMessages.DisplayError(error);
+        return false;
+    }
+    const TSiteDownloadSeriesControls& c = FSite.ChartSeriesControls;
+    const std::string name = series < c.SensorNames.size() ? Trim(c.SensorNames[series]) : "";
+    if (series < FView.MainChart.Series.size()) {
+        FView.MainChart.Series[series].Title = SeriesTitle(name, Trim(unit.toLatin1().toStdString()));
+        if (series < static_cast<size_t>(FMain->graphCount()))
+            FMain->graph(static_cast<int>(series))->setName(QString::fromLatin1(FView.MainChart.Series[series].Title.c_str()));
+        FMain->replot();
+    }
+    RebuildRows();
+    return true;
+}
+
+bool TChartPage::ConvertUnit(size_t series, const QString& unitText) {
+    if (!FUnits) {
+        FMessages.DisplayError("There is no unit library to convert with.");
+        return false;
+    }
+    std::string error;
+    TSeriesUnitFiles files;
+    const bool fromFile = FSite.GraphFileType == "PRN" && std::filesystem::is_regular_file(FSite.Files.Prn.Name);
+    if (fromFile) files.PrnFile = FSite.Files.Prn.Name;
+    if (!ConvertSeriesUnit(FSite, series, *FUnits, unitText.toLatin1().toStdString(), files, error)) {
+        FMessages.DisplayError(error);
+        return false;
+    }
+    // The stored PRN loaded again into a new view.
+    const std::string name = FSite.Files.Prn.Name;
+    const std::string bytes = FSite.Files.Prn.Text();
+    StartNewView(FView, FSite);
+    TChartViewOptions options = Options();
+    options.Load.AddToChartTitle = false;
+    const TChartOpenResult r = ShowChartDataFile(FView, FSite, "PRN", name, bytes, "", options);
+    ShowView(r);
+    if (!r.Ok) FMessages.DisplayError(r.ErrorMessage);
+    return r.Ok;
 }
 
 int TChartPage::SeriesRowCount() const { return FRowsLayout->count() - 1; }
@@ -252,6 +432,17 @@ void TChartPage::TidyCsvButtonClick() {
     const QString file = QFileDialog::getSaveFileName(this, "Export the data as a tidy CSV", FLastFolder,
                                                       "CSV file (*.csv)");
     if (!file.isEmpty()) SaveTidyCsv(QFileInfo(file).suffix().isEmpty() ? file + ".csv" : file);
+}
+
+bool TChartPage::ExportImage(const std::string& imageType, int width, int height,
+                             const std::string& fileName) {
+    QString error;
+    if (!FMain->SaveImageAs(QString::fromStdString(fileName), QString::fromStdString(imageType), width,
+                            height, error)) {
+        FMessages.DisplayError(error.toStdString());
+        return false;
+    }
+    return true;
 }
 
 void TChartPage::NewGraph() {
@@ -302,28 +493,10 @@ TPagePlug MakeChartPagePlug(TPageServices& s) {
                       // A file opened through the window's file dispatch (its name is the
                       // state's selected file): a data file, a chart file or a site file.
                       {"LoadFile", [page, state] { page->OpenFile(QString::fromStdString(state->CurrentSelectedFile)); }},
-                      {"ShowSite", [page, state] { page->OpenFile(QString::fromStdString(state->CurrentSelectedFile)); }}}};
-}
-
-int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width, int height,
-                     const std::string& unitsFile, std::string& error) {
-    TSiteDownload site;
-    TDataViewModel view;
-    const TChartOpenResult r = OpenFileIntoChart(dataFile, view, site, TChartViewOptions());
-    if (!r.Ok) {
-        error = r.ErrorMessage;
-        return -1;
-    }
-    const std::unique_ptr<TUnits> units = LoadUnits(unitsFile);
-    const TChartAxesLayout layout = AxesLayout(site, units.get());
-    TChartView chart;
-    chart.resize(width > 0 ? width : 1000, height > 0 ? height : 600);
-    chart.ShowChart(view.MainChart, r.UseMultipleVerticalAxes ? &layout : nullptr);
-    QString message;
-    if (!chart.SaveImage(QString::fromStdString(outFile), width > 0 ? width : 1000,
-                         height > 0 ? height : 600, message)) {
-        error = message.toStdString();
-        return -1;
-    }
-    return chart.VerticalAxisCount();
+                      {"ShowSite", [page, state] { page->OpenFile(QString::fromStdString(state->CurrentSelectedFile)); }},
+                      // The command line's picture of the chart ("/i"), as the state names it.
+                      {"ExportImage", [page, state] {
+                           page->ExportImage(state->ImageExportType, state->ImageExportWidth,
+                                             state->ImageExportHeight, state->ImageExportFile);
+                       }}}};
 }

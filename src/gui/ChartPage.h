@@ -8,14 +8,20 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "PageRegistry.h"
+#include "chart/ChartImage.h"
 #include "viewing/model/ChartModel.h"
 #include "viewing/model/ChartOpening.h"
 
 class QCheckBox;
 class QLineEdit;
+class QPrintPreviewDialog;
+class QPrinter;
+class QRadioButton;
+class QSpinBox;
 class QSplitter;
 class QVBoxLayout;
 class TChartView;
@@ -40,6 +46,8 @@ public:
     bool SaveChartFile(const QString& fileName);
     // PNG, JPEG, BMP or PDF by the extension; 0 keeps the chart's size.
     bool SaveImage(const QString& fileName, int width, int height);
+    // The command line's chart picture: "JPG" or "BMP", whatever the file is called.
+    bool ExportImage(const std::string& imageType, int width, int height, const std::string& fileName);
     void NewGraph();
     // The readings behind the view (its PRN, or the MIN, MAX, AVG or TBZ file it
     // came from) as a tidy CSV: one header row, ISO 8601 times, empty cells for
@@ -51,17 +59,54 @@ public:
     const TDataViewModel& View() const { return FView; }
     int SeriesRowCount() const;
 
+    // The time axis' UTC offset: the logger's, the computer's, or the one typed
+    // in the offset field ("+HH:MM", minutes 00, 15, 30 or 45). Every point of
+    // the main chart moves by the change. False for a text that is no offset.
+    void SetUTCOffsetSource(TUTCOffsetSource source);
+    bool SetCustomUTCOffset(const QString& text);
+
+    // Series i's unit typed into its row (the unit edit), or another unit of its
+    // dimension chosen in its combo box: the stored data (and the PRN file the
+    // view came from) is converted and the view loaded again. False with the
+    // error shown when nothing changed.
+    bool RelabelUnit(size_t series, const QString& unit);
+    bool ConvertUnit(size_t series, const QString& unitText);
+
+    // Exports of the view.
+    // The data in the spreadsheet program, through a temporary CSV file.
+    bool OpenInSpreadsheet();
+    // The main chart on a printer (or into a print preview).
+    void PrintChart(QPrinter& printer);
+    QPrintPreviewDialog* MakePrintPreview();
+    void CopyChartToClipboard();
+    // The main chart as a PDF of the project's size, opened afterwards.
+    bool SaveChartPdf(const QString& fileName);
+    // The file the view came from (by its type) under a new name; a name ending
+    // in ".raw" gets the site's RAW data.
+    bool SaveDataFile(const QString& fileName);
+    // How files are handed to the system's programs (tests record instead).
+    void SetSystemOpener(std::function<bool(const QString& file)> opener) { FOpenWithSystem = std::move(opener); }
+
     // The buttons' operations with their dialogs.
     void OpenButtonClick();
     void SaveChartButtonClick();
     void SaveImageButtonClick();
     void AnnotationButtonClick();
     void TidyCsvButtonClick();
+    void SpreadsheetButtonClick() { OpenInSpreadsheet(); }
+    void PrintPreviewButtonClick();
+    void PrintButtonClick();
+    void PdfButtonClick();
+    void SaveDataButtonClick();
 
 private:
     void ShowView(const TChartOpenResult& result);
     void RebuildRows();
     TChartViewOptions Options() const;
+    void ShowUTCOffsetFields();
+    void ApplyUTCOffsetCode(int code);
+    std::string ProjectFolder() const;
+    bool AskReplace(const QString& fileName);
 
     TSiteDownload& FSite;
     TMessageSink& FMessages;
@@ -71,6 +116,14 @@ private:
     TChartView* FMain;
     TChartView* FClockReset;
     QLineEdit* FTitleEdit;
+    QRadioButton* FOffsetFromLogger;
+    QRadioButton* FOffsetFromComputer;
+    QRadioButton* FOffsetCustom;
+    QLineEdit* FOffsetText;
+    QSpinBox* FOffsetCode;
+    bool FUpdatingOffset = false;
+    bool FPerUnit = false;  // the view draws one axis per unit
+    std::function<bool(const QString&)> FOpenWithSystem;
     QSplitter* FCharts;
     QWidget* FRows;
     QVBoxLayout* FRowsLayout;
@@ -80,10 +133,3 @@ private:
 // The page's plug for the page registry: the widget and its "Open", "Save" and
 // "Clear" actions.
 TPagePlug MakeChartPagePlug(TPageServices& services);
-
-// Draws a data file (PRN, companion, site or chart file) as a picture without a
-// window: PNG, JPEG, BMP or PDF by the extension of `outFile`. Needs a
-// QApplication (the offscreen platform will do). The number of vertical axes
-// drawn, or -1 with `error` set.
-int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width,
-                     int height, const std::string& unitsFile, std::string& error);

@@ -99,6 +99,10 @@ void TMainWindow::AppendDownloadIndicator(const QString& text) { FDownloadIndica
 void TMainWindow::OfferPackedProjects(const std::string& folder) { ShowLoadProjectFiles(*this, folder); }
 
 void TMainWindow::ExportChartImage(const TImageExportRequest& request) {
+    FState.ImageExportType = request.ImageType;
+    FState.ImageExportWidth = request.Width;
+    FState.ImageExportHeight = request.Height;
+    FState.ImageExportFile = request.OutputFile;
     if (!RunPageAction("ChartTabSheet", "ExportImage")) {
         FMessages.DisplayError("The chart image of " + request.OutputFile +
                                " cannot be drawn: the chart page is not part of this version yet.");

@@ -4,11 +4,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "CalibrationCertificate.h"
 #include "ChartPage.h"
@@ -152,7 +154,14 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
         // The chart page with the sample data processed from the sample RAW file.
         if (auto* chart = window.findChild<TChartPage*>()) {
             const fs::path sample = s.Env.ProgramFolder / "Samples" / "Sample_GV.prn";
-            if (chart->OpenFile(QString::fromStdString(sample.string()))) save(window, "chart-page");
+            if (chart->OpenFile(QString::fromStdString(sample.string()))) {
+                save(window, "chart-page");
+                std::unique_ptr<QPrintPreviewDialog> preview(chart->MakePrintPreview());
+                preview->resize(1000, 700);
+                preview->show();
+                save(*preview, "chart-print-preview");
+                preview->hide();
+            }
         }
         if (QMenu* logger = window.Menu("Logger")) {
             logger->adjustSize();

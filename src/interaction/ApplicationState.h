@@ -32,6 +32,10 @@ public:
     std::string SamplePath;
     std::string CurrentSelectedFile;
     std::string ProjectNameStr;  // "Project: " + name
+    // The chart picture the command line asks for: "JPG" or "BMP", its size in
+    // pixels and the file; the chart page's ExportImage action draws it.
+    std::string ImageExportType, ImageExportFile;
+    int ImageExportWidth = 0, ImageExportHeight = 0;
 
     bool FinishedInit = false;
 

@@ -1,19 +1,28 @@
 // The chart page and its chart widget on the offscreen platform: drawing the
 // sample data to a picture, several vertical axes, a chart file saved from the
-// page opening back into the same view, zoom undo, and the page in the window.
+// page opening back into the same view, zoom undo, the time axis' UTC offset,
+// unit conversion, the exports, and the page in the window.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "GuiFixture.h"
 #include "gui/ChartPage.h"
-#include "gui/ChartView.h"
+#include "chart/ChartView.h"
 #include "interaction/MessageSink.h"
 #include "util/FileUtils.h"
+#include "viewing/model/ChartLayout.h"
 
 namespace {
 
@@ -27,6 +36,18 @@ public:
 
 const std::string SamplePrn = std::string(ORVANE_SOURCE_DIR) + "/data/Samples/Sample_GV.prn";
 const std::string NorthPrn = std::string(ORVANE_TEST_DATA) + "/viewmodel/north.prn";
+const std::string CreekPrn = std::string(ORVANE_TEST_DATA) + "/viewmodel/creek.prn";
+const std::string UnitsXml = std::string(ORVANE_SOURCE_DIR) + "/data/Units.xml";
+
+// The chart of a data file as the page draws it, one axis per unit.
+void ShowFile(TChartView& chart, const std::string& file) {
+    TSiteDownload site;
+    TDataViewModel view;
+    const TChartOpenResult r = OpenFileIntoChart(file, view, site, TChartViewOptions());
+    ASSERT_TRUE(r.Ok) << r.ErrorMessage;
+    const TChartAxesLayout layout = LayoutChartAxes(site.ChartSeriesControls, site.ChartAxes, nullptr);
+    chart.ShowChart(view.MainChart, &layout);
+}
 
 class ChartPageTest : public ::testing::Test {
 protected:
@@ -130,6 +151,201 @@ TEST_F(ChartPageTest, ZoomCanBeUndoneStepByStep) {
     EXPECT_TRUE(chart.UndoZoom());
     EXPECT_EQ(chart.xAxis->range(), whole);
     EXPECT_FALSE(chart.UndoZoom());
+}
+
+TEST_F(ChartPageTest, UnitAxesStandEightyPixelsApartWithTheLegendBelowThePlot) {
+    // north: C on the left, mm on the right, Status on the left 80 pixels further out.
+    TChartView chart;
+    chart.resize(900, 500);
+    ShowFile(chart, NorthPrn);
+    chart.replot();
+    QCPAxisRect* rect = chart.axisRect();
+    EXPECT_EQ(rect->margins().left(), 170);
+    EXPECT_EQ(rect->margins().right(), 90);
+    const QList<QCPAxis*> left = rect->axes(QCPAxis::atLeft), right = rect->axes(QCPAxis::atRight);
+    ASSERT_EQ(left.size(), 2);
+    ASSERT_EQ(right.size(), 1);
+    EXPECT_EQ(left[0]->label(), "C");
+    EXPECT_EQ(left[0]->offset(), 0);
+    EXPECT_EQ(left[1]->label(), "Status");
+    EXPECT_EQ(left[1]->offset(), 80);
+    EXPECT_EQ(right[0]->label(), "mm");
+    EXPECT_TRUE(right[0]->tickLabels());
+    EXPECT_FALSE(chart.legend->outerRect().intersects(rect->rect())) << "the legend covers the lines";
+    EXPECT_TRUE(chart.legend->visible());
+
+    // The right axis' title is drawn inside the picture: dark pixels in its column.
+    const QImage image = chart.ToImage(900, 500);
+    const int titleLeft = rect->right() + 50;
+    int dark = 0;
+    for (int x = titleLeft; x < image.width(); ++x)
+        for (int y = rect->top(); y < rect->bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(ChartPageTest, AReadingBetweenTwoGapsIsDrawnAsADot) {
+    // north's first air reading is followed by a not-for-graphing cell.
+    TChartView chart;
+    chart.resize(700, 450);
+    ShowFile(chart, NorthPrn);
+    EXPECT_EQ(chart.IsolatedPointCount(), 1);
+    const QImage image = chart.ToImage(700, 450);
+    const QCPGraph* air = chart.graph(0);
+    const QCPGraphDataContainer::const_iterator first = air->data()->constBegin();
+    const QPointF at = air->coordsToPixels(first->key, first->value);
+    ASSERT_TRUE(image.rect().contains(at.toPoint()));
+    // Just left of the reading: the ground line starts at the same place and
+    // runs to the right, so only the dot can colour this pixel.
+    const QColor dot = image.pixelColor(at.toPoint() - QPoint(2, 0)), pen = air->pen().color();
+    EXPECT_LE(std::abs(dot.red() - pen.red()) + std::abs(dot.green() - pen.green()) +
+                  std::abs(dot.blue() - pen.blue()),
+              30)
+        << dot.name().toStdString() << " is not the air series' " << pen.name().toStdString();
+}
+
+TEST_F(ChartPageTest, AxisLimitsOfTheModelAreKept) {
+    // The thaw estimate lengthens the time axis and brings zero into view.
+    TChartModel model;
+    TChartSeries s;
+    s.Title = "Ground";
+    for (int d = 0; d < 5; ++d) s.Add(40000 + d, 5 + d);
+    model.Series.push_back(s);
+    model.BottomAxisMaximum = 40004.0 + 6;
+    model.LeftAxisMinimum = -2.0;
+    TChartView chart;
+    chart.resize(600, 400);
+    chart.ShowChart(model, nullptr);
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, (40010.0 - 25569.0) * 86400.0);
+    EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, -2.0);
+}
+
+TEST_F(ChartPageTest, UTCOffsetChoiceMovesTheTimeAxis) {
+    TSiteDownload site;
+    TRecordingMessages messages;
+    TChartPage page(site, messages, nullptr, "");
+    page.resize(1100, 700);
+    ASSERT_TRUE(page.OpenFile(QString::fromStdString(NorthPrn)));
+    auto keys = [&] {
+        std::vector<double> out;
+        for (auto it = page.MainChart().graph(1)->data()->constBegin(); it != page.MainChart().graph(1)->data()->constEnd(); ++it)
+            out.push_back(it->key);
+        return out;
+    };
+    const std::vector<double> logger = keys();
+    ASSERT_FALSE(logger.empty());
+    auto* text = page.findChild<QLineEdit*>("UTCOffsetEdit");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "-05:00");
+
+    // Logger time (UTC-05:00) to UTC: every point five hours later.
+    page.SetUTCOffsetSource(usCustom);
+    EXPECT_TRUE(text->isEnabled());
+    ASSERT_TRUE(page.SetCustomUTCOffset("+00:00"));
+    const std::vector<double> utc = keys();
+    ASSERT_EQ(utc.size(), logger.size());
+    for (size_t i = 0; i < utc.size(); ++i) EXPECT_NEAR(utc[i] - logger[i], 5 * 3600.0, 1e-3) << i;
+    EXPECT_FALSE(page.SetCustomUTCOffset("five"));
+    EXPECT_EQ(keys(), utc);
+    page.SetUTCOffsetSource(usLogger);
+    const std::vector<double> back = keys();
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], logger[i], 1e-3) << i;
+    EXPECT_FALSE(text->isEnabled());
+}
+
+TEST_F(ChartPageTest, ChoosingAnotherUnitConvertsThePrnAndShowsItAgain) {
+    const std::string prn = Scratch.Write("creek.prn", ReadFileText(CreekPrn)).string();
+    TSiteDownload site;
+    TRecordingMessages messages;
+    TChartPage page(site, messages, nullptr, UnitsXml);
+    page.resize(1100, 700);
+    ASSERT_TRUE(page.OpenFile(QString::fromStdString(prn)));
+    auto* combo = page.findChild<QComboBox*>("SeriesControlComboBox0");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_GE(combo->findText("Kelvin (K)"), 1);
+    ASSERT_TRUE(page.ConvertUnit(0, "Kelvin (K)")) << (messages.Errors.empty() ? "" : messages.Errors.back());
+    EXPECT_NE(ReadFileText(prn).find("  283.1500"), std::string::npos);
+    EXPECT_EQ(site.ChartSeriesControls.AssignedUnitIndexes.at(0), "02");
+    EXPECT_EQ(page.MainChart().graph(0)->name().toStdString(), "Water (K)");
+    EXPECT_NEAR(page.MainChart().graph(0)->data()->constBegin()->value, 283.15, 1e-9);
+    EXPECT_TRUE(messages.Errors.empty());
+}
+
+TEST_F(ChartPageTest, ExportsWriteTheirFilesAndHandThemToTheSystem) {
+    TSiteDownload site;
+    TRecordingMessages messages;
+    TChartPage page(site, messages, nullptr, "");
+    page.resize(1100, 700);
+    page.show();
+    std::vector<QString> opened;
+    page.SetSystemOpener([&](const QString& f) { return opened.push_back(f), true; });
+    ASSERT_TRUE(page.OpenFile(QString::fromStdString(NorthPrn)));
+    site.Files.Raw.SetText("RAW BYTES");
+
+    // The spreadsheet gets a temporary CSV with the readings in it.
+    ASSERT_TRUE(page.OpenInSpreadsheet()) << (messages.Errors.empty() ? "" : messages.Errors.back());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].contains("TemporaryCSVFileForExcel"));
+    EXPECT_NE(ReadFileText(opened[0].toStdString()).find("13.5000"), std::string::npos);
+    std::filesystem::remove(opened[0].toStdString());
+
+    // The chart as PDF, opened afterwards.
+    const QString pdf = QString::fromStdString((Scratch / "north_CHART.pdf").string());
+    ASSERT_TRUE(page.SaveChartPdf(pdf));
+    EXPECT_EQ(opened.back(), pdf);
+    EXPECT_EQ(ReadFileText(pdf.toStdString()).substr(0, 5), "%PDF-");
+
+    // The view's data file, or the site's RAW data for a .raw name.
+    struct TCase {
+        std::string Name, Content;
+    } cases[] = {{"copy.prn", ReadFileText(NorthPrn)}, {"copy.RAW", "RAW BYTES"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = (Scratch / c.Name).string();
+        ASSERT_TRUE(page.SaveDataFile(QString::fromStdString(file)));
+        EXPECT_EQ(ReadFileText(file), c.Content);
+    }
+
+    // The clipboard gets the chart as it is on the screen.
+    page.CopyChartToClipboard();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), page.MainChart().size());
+
+    // Printing draws the chart on the page.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string printed = (Scratch / "printed.pdf").string();
+    printer.setOutputFileName(QString::fromStdString(printed));
+    page.PrintChart(printer);
+    EXPECT_GT(std::filesystem::file_size(printed), 1000u);
+    std::unique_ptr<QPrintPreviewDialog> preview(page.MakePrintPreview());
+    EXPECT_NE(preview, nullptr);
+}
+
+TEST_F(ChartPageTest, TheCommandLineImageIsDrawnByTheWindowProgram) {
+    // orvane FILE /i TYPE WIDTH HEIGHT OUTPUT: the picture in the type asked for,
+    // whatever the output is called, and the program ends.
+    struct TCase {
+        const char* Type;
+        const char* Out;
+        const char* Format;
+    } cases[] = {{"JPG", "sample.jpg", "JPEG"}, {"bmp", "sample.picture", "BMP"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORVANE_HOME", QString::fromStdString((Scratch / "home").string()));
+        program.setProcessEnvironment(env);
+        const QString out = QString::fromStdString((Scratch / c.Out).string());
+        program.start(QString(ORVANE_BIN_DIR) + "/orvane",
+                      {QString::fromStdString(SamplePrn), "/i", c.Type, "320", "200", out});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        QImage image;
+        ASSERT_TRUE(image.load(out, c.Format));
+        EXPECT_EQ(image.size(), QSize(320, 200));
+    }
 }
 
 TEST_F(ChartPageTest, TheWindowShowsTheChartPageAndWiresItsMenuEntries) {

@@ -67,3 +67,6 @@ int CliOpen(int argc, char** argv);
 int CliSetValue(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);
+// chart FILE --out PICTURE [...]: a data file's chart as PNG, JPEG, BMP or PDF
+// (not in the build without widgets).
+int CliChart(int argc, char** argv);

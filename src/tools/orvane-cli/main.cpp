@@ -54,6 +54,9 @@ const TCliCommand Commands[] = {
     {"open", CliOpen, "FILE", "open any file by its type, as the window does"},
     {"set-value", CliSetValue, "PROJECT --sensor NAME", "new sensor file showing a known value now"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
+#ifdef ORVANE_CLI_CHART
+    {"chart", CliChart, "FILE --out PICTURE", "a data file's chart as PNG, JPEG, BMP or PDF"},
+#endif
 };
 
 void PrintUsage(FILE* out) {

@@ -1,9 +1,10 @@
 #pragma once
 // One data chart on the screen: draws a chart model (fast lines broken at the
-// gaps, one vertical axis per unit, text annotations), zooms with the wheel and
-// a dragged rectangle, keeps the zooms for undo, pans with the middle (or right)
-// button, and writes itself as PNG, JPEG, BMP or PDF. What it shows comes from
-// viewing/model; the widget only draws.
+// gaps, a reading with gaps on both sides as a dot, one vertical axis per unit
+// 80 pixels apart, the legend below the plot, text annotations), zooms with the
+// wheel and a dragged rectangle, keeps the zooms for undo, pans with the middle
+// (or right) button, and writes itself as PNG, JPEG, BMP or PDF. What it shows
+// comes from viewing/model; the widget only draws.
 
 #include <qcustomplot.h>
 
@@ -46,12 +47,24 @@ public:
 
     // PNG, JPEG, BMP or PDF by the file's extension, on a white background.
     bool SaveImage(const QString& fileName, int width, int height, QString& error);
+    // The same in the format named ("PNG", "JPG", "BMP", "PDF"), whatever the
+    // file is called.
+    bool SaveImageAs(const QString& fileName, const QString& format, int width, int height,
+                     QString& error);
+    // The chart as a picture of the given size (0: the widget's), white behind.
+    QImage ToImage(int width, int height);
+    // Shows only the last `days` days before the latest reading (the other axes
+    // keep their ranges); nothing when there is no date-time reading.
+    void ShowLastDays(double days);
+    // The readings drawn as dots because no reading is next to them.
+    int IsolatedPointCount() const;
 
 signals:
     void AnnotationsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -62,6 +75,11 @@ private:
         std::vector<QCPRange> Ranges;  // the bottom axis, then every vertical axis
     };
     void Redraw();
+    // As many legend entries on a row as fit in `width` pixels.
+    void ArrangeLegend(int width);
+    // The axis limits the model fixes (the thaw estimate's longer time axis and
+    // its zero line in view).
+    void ApplyModelLimits();
     std::vector<QCPAxis*> AllAxes() const;
     std::vector<QCPAxis*> VerticalAxes() const;
     TRanges CurrentRanges() const;
@@ -72,6 +90,7 @@ private:
     QCPTextElement* FTitle = nullptr;
     std::vector<QCPAxis*> FUnitAxes;  // the vertical axis of each unit, in layout order
     std::vector<QCPGraph*> FGraphs;   // one per series
+    bool FFixedMargins = false;       // the axes layout fixes the left and right margins
     std::vector<QCPItemText*> FAnnotations;
     std::vector<TRanges> FZoomHistory;
     Qt::MouseButton FPanButton = Qt::MiddleButton;

@@ -1,6 +1,9 @@
-#include "ChartView.h"
+#include "chart/ChartView.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +24,43 @@ Qt::PenStyle PenStyleOf(TChartPenStyle style) {
     }
 }
 
+// A series' line. The line is broken at every gap, so a reading with a gap (or
+// the end of the series) on both sides would not show at all: such readings are
+// drawn as dots in the series' colour.
+class TSeriesGraph : public QCPGraph {
+public:
+    TSeriesGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    std::vector<QPointF> Isolated;  // key, value
+
+protected:
+    void draw(QCPPainter* painter) override {
+        QCPGraph::draw(painter);
+        if (Isolated.empty() || !keyAxis() || !valueAxis()) return;
+        const QCPRange keys = keyAxis()->range();
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(QPen(pen().color(), 1));
+        painter->setBrush(pen().color());
+        const double radius = std::max(2.0, pen().widthF() + 1.0);
+        for (const QPointF& p : Isolated) {
+            if (!keys.contains(p.x())) continue;
+            painter->drawEllipse(coordsToPixels(p.x(), p.y()), radius, radius);
+        }
+    }
+};
+
+// The readings of a series with no reading next to them in file order.
+std::vector<QPointF> IsolatedPoints(const TChartSeries& s) {
+    std::vector<QPointF> out;
+    const size_t n = s.Count();
+    for (size_t p = 0; p < n; ++p) {
+        if (std::isnan(s.Y[p])) continue;
+        const bool before = p > 0 && !std::isnan(s.Y[p - 1]);
+        const bool after = p + 1 < n && !std::isnan(s.Y[p + 1]);
+        if (!before && !after) out.emplace_back(AxisKey(s, s.X[p]), s.Y[p]);
+    }
+    return out;
+}
+
 }  // namespace
 
 TChartView::TChartView(QWidget* parent) : QCustomPlot(parent) {
@@ -31,9 +71,15 @@ TChartView::TChartView(QWidget* parent) : QCustomPlot(parent) {
     plotLayout()->insertRow(0);
     FTitle = new QCPTextElement(this, "", QFont(font().family(), 11, QFont::Bold));
     plotLayout()->addElement(0, 0, FTitle);
+    // The legend goes below the plot, never over the lines.
+    axisRect()->insetLayout()->take(legend);
+    plotLayout()->addElement(2, 0, legend);
+    plotLayout()->setRowStretchFactor(2, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
     legend->setVisible(true);
     legend->setFont(QFont(font().family(), 8));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    legend->setMargins(QMargins(4, 2, 4, 2));
     ShowChart(TChartModel(), nullptr);
 }
 
@@ -45,6 +91,23 @@ void TChartView::Redraw() {
 void TChartView::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
     replot();
+}
+
+void TChartView::resizeEvent(QResizeEvent* event) {
+    ArrangeLegend(event->size().width());
+    QCustomPlot::resizeEvent(event);
+}
+
+void TChartView::ArrangeLegend(int width) {
+    QFontMetrics metrics(legend->font());
+    int widest = 0;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+            widest = std::max(widest, metrics.horizontalAdvance(item->plottable()->name()));
+    // The line sample, the space after it and the item's own margins.
+    const int itemWidth = widest + legend->iconSize().width() + legend->iconTextPadding() + 24;
+    legend->setWrap(std::max(1, (width - 20) / std::max(1, itemWidth)));
+    legend->setVisible(legend->itemCount() > 0);
 }
 
 void TChartView::SetTitle(const QString& title) {
@@ -67,20 +130,29 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
     FUnitAxes.clear();
 
     // One axis per unit: the first on the left axis, the second on the right
-    // axis, the others added further out on their side.
-    if (layout && !layout->Axes.empty()) {
+    // axis, the others added further out on their side, each pair 80 pixels
+    // further out, with the margins the layout gives.
+    FFixedMargins = layout && !layout->Axes.empty();
+    yAxis->setOffset(0);
+    yAxis2->setOffset(0);
+    if (FFixedMargins) {
         for (size_t k = 0; k < layout->Axes.size(); ++k) {
             const TChartAxisPlacement& p = layout->Axes[k];
             QCPAxis* axis = k == 0 ? yAxis : k == 1 ? yAxis2
                                    : rect->addAxis(p.RightSide ? QCPAxis::atRight : QCPAxis::atLeft);
             axis->setLabel(QString::fromStdString(p.Title));
             axis->setVisible(true);
+            axis->setTickLabels(true);
+            axis->setOffset(p.OffsetPixels);
             FUnitAxes.push_back(axis);
         }
         yAxis2->setVisible(layout->Axes.size() > 1);
+        rect->setAutoMargins(QCP::msTop | QCP::msBottom);
+        rect->setMargins(QMargins(layout->LeftMargin, 0, layout->RightMargin, 0));
     } else {
         yAxis->setLabel("");
         yAxis2->setVisible(false);
+        rect->setAutoMargins(QCP::msAll);
     }
 
     const bool dateTime = !chart.Series.empty() && chart.Series[0].XIsDateTime;
@@ -99,7 +171,7 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
         if (layout && i < layout->SeriesAxis.size() && layout->SeriesAxis[i] >= 0 &&
             static_cast<size_t>(layout->SeriesAxis[i]) < FUnitAxes.size())
             valueAxis = FUnitAxes[layout->SeriesAxis[i]];
-        QCPGraph* graph = addGraph(xAxis, valueAxis);
+        auto* graph = new TSeriesGraph(xAxis, valueAxis);
         graph->setName(QString::fromStdString(s.Title));
         graph->setPen(QPen(QColor(s.Color.R, s.Color.G, s.Color.B), std::max(1, s.PenWidth),
                            PenStyleOf(s.PenStyle)));
@@ -110,11 +182,12 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
             values[static_cast<int>(p)] = s.Y[p];  // NaN breaks the line
         }
         graph->setData(keys, values);
+        graph->Isolated = IsolatedPoints(s);
         graph->setVisible(s.Active);
         if (!s.Active) graph->removeFromLegend();
         FGraphs.push_back(graph);
     }
-    legend->setVisible(!chart.Series.empty());
+    ArrangeLegend(width());
     for (const TChartAnnotation& a : chart.Annotations)
         AddAnnotation(QString::fromStdString(a.Text), QPoint(a.Left, a.Top));
     FTitle->setText(QString::fromStdString(chart.Title));
@@ -151,6 +224,7 @@ void TChartView::SetSeriesActive(size_t index, bool active) {
     FGraphs[index]->setVisible(active);
     if (active) FGraphs[index]->addToLegend();
     else FGraphs[index]->removeFromLegend();
+    ArrangeLegend(width());
     Redraw();
 }
 
@@ -232,22 +306,89 @@ void TChartView::ResetZoom() {
         xAxis->setRange(0, 1);
         yAxis->setRange(-200, 200);  // an empty chart keeps a usable left axis
     }
+    ApplyModelLimits();
     Redraw();
+}
+
+void TChartView::ApplyModelLimits() {
+    const bool dateTime = !FModel.Series.empty() && FModel.Series[0].XIsDateTime;
+    auto key = [dateTime](double x) { return dateTime ? (x - kUnixEpochDayNumber) * 86400.0 : x; };
+    QCPRange x = xAxis->range();
+    if (FModel.BottomAxisMinimum) x.lower = key(*FModel.BottomAxisMinimum);
+    if (FModel.BottomAxisMaximum) x.upper = key(*FModel.BottomAxisMaximum);
+    if (x.upper > x.lower) xAxis->setRange(x);
+    QCPRange y = yAxis->range();
+    if (FModel.LeftAxisMinimum) y.lower = *FModel.LeftAxisMinimum;
+    if (FModel.LeftAxisMaximum) y.upper = *FModel.LeftAxisMaximum;
+    if (y.upper > y.lower) yAxis->setRange(y);
+}
+
+void TChartView::ShowLastDays(double days) {
+    double last = 0;
+    bool any = false;
+    for (const TChartSeries& s : FModel.Series)
+        if (s.XIsDateTime)
+            for (size_t p = 0; p < s.Count(); ++p)
+                if (!std::isnan(s.Y[p]) && (!any || s.X[p] > last)) {
+                    last = s.X[p];
+                    any = true;
+                }
+    if (!any || days <= 0) return;
+    xAxis->setRange((last - days - kUnixEpochDayNumber) * 86400.0, (last - kUnixEpochDayNumber) * 86400.0);
+    // The value axes fit the readings that are now in view.
+    for (QCPAxis* axis : VerticalAxes()) {
+        bool found = false;
+        QCPRange r;
+        for (QCPGraph* g : FGraphs)
+            if (g->valueAxis() == axis && g->visible()) {
+                bool ok = false;
+                const QCPRange gr = g->getValueRange(ok, QCP::sdBoth, xAxis->range());
+                if (!ok) continue;
+                r = found ? QCPRange(std::min(r.lower, gr.lower), std::max(r.upper, gr.upper)) : gr;
+                found = true;
+            }
+        if (!found) continue;
+        if (r.size() == 0) r = QCPRange(r.lower - 1, r.upper + 1);
+        axis->setRange(r.lower - r.size() * 0.02, r.upper + r.size() * 0.02);
+    }
+    Redraw();
+}
+
+int TChartView::IsolatedPointCount() const {
+    int n = 0;
+    for (QCPGraph* g : FGraphs) n += static_cast<int>(static_cast<TSeriesGraph*>(g)->Isolated.size());
+    return n;
 }
 
 bool TChartView::SaveImage(const QString& fileName, int width, int height, QString& error) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    bool ok = false;
-    if (ext == "png") ok = savePng(fileName, width, height);
-    else if (ext == "jpg" || ext == "jpeg") ok = saveJpg(fileName, width, height, 1.0, 90);
-    else if (ext == "bmp") ok = saveBmp(fileName, width, height);
-    else if (ext == "pdf") ok = savePdf(fileName, width, height);
-    else {
+    if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "bmp" && ext != "pdf") {
         error = fileName + ": the chart is written as .png, .jpg, .bmp or .pdf";
         return false;
     }
-    if (!ok) error = "Cannot write " + fileName;
+    return SaveImageAs(fileName, ext == "jpeg" ? QString("JPG") : ext.toUpper(), width, height, error);
+}
+
+bool TChartView::SaveImageAs(const QString& fileName, const QString& format, int width, int height,
+                             QString& error) {
+    // The legend is arranged for the picture's width, then for the widget's again.
+    ArrangeLegend(width > 0 ? width : this->width());
+    bool ok = false;
+    if (format == "PNG") ok = savePng(fileName, width, height);
+    else if (format == "JPG") ok = saveJpg(fileName, width, height, 1.0, 90);
+    else if (format == "BMP") ok = saveBmp(fileName, width, height);
+    else if (format == "PDF") ok = savePdf(fileName, width, height);
+    else error = fileName + ": the chart is written as PNG, JPG, BMP or PDF, not " + format;
+    if (!ok && error.isEmpty()) error = "Cannot write " + fileName;
+    ArrangeLegend(this->width());
     return ok;
+}
+
+QImage TChartView::ToImage(int width, int height) {
+    ArrangeLegend(width > 0 ? width : this->width());
+    const QImage image = toPixmap(width, height).toImage();
+    ArrangeLegend(this->width());
+    return image;
 }
 
 QCPItemText* TChartView::AnnotationAt(const QPointF& pos) const {

@@ -1,0 +1,102 @@
+#include "chart/ChartImage.h"
+
+#include <QString>
+#include <algorithm>
+#include <memory>
+
+#include "chart/ChartView.h"
+#include "sensors/UnitsUnit.h"
+#include "util/NumberText.h"
+#include "util/StringUtils.h"
+#include "viewing/model/ChartLayout.h"
+#include "viewing/model/ChartOpening.h"
+
+namespace {
+
+std::unique_ptr<TUnits> LoadUnits(const std::string& file) {
+    if (file.empty()) return nullptr;
+    auto units = std::make_unique<TUnits>();
+    try {
+        units->LoadFromXMLFile(file);
+    } catch (const std::exception&) {
+        return nullptr;  // axis titles fall back to the unit names
+    }
+    return units;
+}
+
+}  // namespace
+
+bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::string& error) {
+    channels.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = Trim(text.substr(start, end - start));
+        const size_t dash = part.find('-');
+        int from = 0, to = 0;
+        const bool ok = dash == std::string::npos
+                            ? TryStrToInt(part, from) && (to = from, true)
+                            : TryStrToInt(part.substr(0, dash), from) && TryStrToInt(part.substr(dash + 1), to);
+        if (!ok || from < 1 || to < from || to - from > 10000) {
+            error = "\"" + text + "\" is not a list of series numbers such as 1,3,5-7";
+            return false;
+        }
+        for (int c = from; c <= to; ++c) channels.push_back(c);
+        start = end + 1;
+    }
+    return true;
+}
+
+int RenderChartImage(const TChartImageRequest& request, std::string& error) {
+    TSiteDownload site;
+    TDataViewModel view;
+    const TChartOpenResult r = OpenFileIntoChart(request.DataFile, view, site, TChartViewOptions());
+    if (!r.Ok) {
+        error = r.ErrorMessage;
+        return -1;
+    }
+    if (!request.Channels.empty()) {
+        const size_t count = view.MainChart.Series.size();
+        for (int c : request.Channels)
+            if (c < 1 || static_cast<size_t>(c) > count) {
+                error = request.DataFile + " has " + std::to_string(count) + " series; there is no series " +
+                        std::to_string(c);
+                return -1;
+            }
+        for (size_t i = 0; i < count; ++i)
+            view.MainChart.Series[i].Active =
+                std::find(request.Channels.begin(), request.Channels.end(), static_cast<int>(i + 1)) !=
+                request.Channels.end();
+    }
+    const std::unique_ptr<TUnits> units = LoadUnits(request.UnitsFile);
+    const TChartAxesLayout layout = LayoutChartAxes(site.ChartSeriesControls, site.ChartAxes, units.get());
+    const int width = request.Width > 0 ? request.Width : 1000;
+    const int height = request.Height > 0 ? request.Height : 600;
+    TChartView chart;
+    chart.resize(width, height);
+    chart.ShowChart(view.MainChart, r.UseMultipleVerticalAxes ? &layout : nullptr);
+    if (request.Days > 0) chart.ShowLastDays(request.Days);
+    QString message;
+    const QString out = QString::fromStdString(request.OutFile);
+    const bool ok = request.Format.empty()
+                        ? chart.SaveImage(out, width, height, message)
+                        : chart.SaveImageAs(out, QString::fromStdString(request.Format).toUpper(), width,
+                                            height, message);
+    if (!ok) {
+        error = message.toStdString();
+        return -1;
+    }
+    return chart.VerticalAxisCount();
+}
+
+int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width, int height,
+                     const std::string& unitsFile, std::string& error) {
+    TChartImageRequest request;
+    request.DataFile = dataFile;
+    request.OutFile = outFile;
+    request.Width = width;
+    request.Height = height;
+    request.UnitsFile = unitsFile;
+    return RenderChartImage(request, error);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A data file's chart as a picture, without a window: the file is opened into
+// a view as the window opens it (viewing/model), drawn by the window's own chart
+// and written as PNG, JPEG, BMP or PDF. Needs a QApplication (the offscreen
+// platform will do).
+
+#include <string>
+#include <vector>
+
+struct TChartImageRequest {
+    std::string DataFile;  // .prn, .min, .max, .avg, .tbz, .csv, .lsf or .dcf
+    std::string OutFile;
+    // "PNG", "JPG", "BMP" or "PDF"; empty: by the extension of OutFile.
+    std::string Format;
+    int Width = 1000, Height = 600;
+    // Series numbers from 1 in file order to show; empty shows every series.
+    std::vector<int> Channels;
+    // Above 0: only this many days before the latest reading (may be fractional).
+    double Days = 0;
+    std::string UnitsFile;  // the unit library for the axis titles; empty: unit names
+};
+
+// The number of vertical axes drawn, or -1 with `error` set (one line naming the file).
+int RenderChartImage(const TChartImageRequest& request, std::string& error);
+
+// The file's whole chart by the extension of `outFile`; 0 for the default size.
+int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width,
+                     int height, const std::string& unitsFile, std::string& error);
+
+// "1,3,5-7" into series numbers; false with `error` for anything else.
+bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::string& error);
