@@ -58,9 +58,12 @@ public:
         const size_t n = std::min(FPiece, FIncoming.size());
         out.insert(out.end(), FIncoming.begin(), FIncoming.begin() + std::ptrdiff_t(n));
         FIncoming.erase(FIncoming.begin(), FIncoming.begin() + std::ptrdiff_t(n));
-        Clock().SleepFor(1);
         return n;
     }
+    // Answers come only when a command line is written, so once everything has
+    // been read nothing more will come until the next command: the wait for it
+    // ends at once instead of running to its time-out (the same outcome).
+    bool ClosedByPeer() const override { return FIncoming.empty(); }
     size_t BytesAvailable() override { return FIncoming.size(); }
     std::string Name() const override { return "fuzz"; }
 
@@ -105,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     modem.PhoneNumber = "5551234";
     modem.InitString = (settings & 1) ? "" : "ATZ";
     modem.MaxDialAttempts = 1 + ((settings >> 1) & 1);
-    modem.DialRetryWaitSeconds = 1;
+    modem.DialRetryWaitSeconds = 0;
     modem.ConnectTimeOutSeconds = 2;
     modem.EscapeGuardMs = 10;
     int connected = 0, failed = 0;
