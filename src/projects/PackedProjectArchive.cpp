@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -76,6 +77,17 @@ int CreateUniqueFile(const fs::path& folder, const std::string& prefix, const st
     return fd;
 }
 
+// Flushes a file or a folder to the disk; false with errno set on failure.
+bool SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 // Writes all of `data` to `fd`; false with errno set on failure.
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -116,7 +128,9 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
         if (it->is_directory(ec2)) {
             if (fs::is_empty(p, ec2)) emptyFolders.push_back(EntryName(rel) + "/");
         } else if (it->is_regular_file(ec2)) {
-            if (EndsText(".ppf", p.filename().string())) continue;
+            // Packed projects, and what a save killed half-way left behind.
+            if (EndsText(".ppf", p.filename().string()) || IsSaveTemporaryName(p.filename().string()))
+                continue;
             files.emplace_back(EntryName(rel), p);
         }
     }
@@ -126,11 +140,12 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
     std::sort(files.begin(), files.end());
     std::sort(emptyFolders.begin(), emptyFolders.end());
 
-    // A new name beside the archive; it ends in ".ppf", so a temporary left by an
-    // interrupted pack is never packed with a project.
+    // A new name beside the archive; it ends in ".ppf" and is a save's temporary
+    // name, so one left by an interrupted pack is never packed with a project nor
+    // listed as a packed project (nor is the zip library's own temporary beside it).
     fs::path temp;
-    const int fd =
-        CreateUniqueFile(folder, "." + archiveFile.stem().string().substr(0, 64) + "-", ".ppf", temp);
+    const int fd = CreateUniqueFile(folder, "." + archiveFile.stem().string().substr(0, 64) + ".pending-",
+                                    ".ppf", temp);
     ::fchmod(fd, ReplacementMode(archiveFile));
     auto removeTemp = [&] {
         std::error_code ignored;
@@ -190,12 +205,19 @@ void WritePackedProject(const fs::path& projectFolder, const fs::path& archiveFi
         removeTemp();
         throw std::runtime_error("Packing " + projectFolder.string() + " was cancelled");
     }
+    // The zip library closes its file without flushing it.
+    if (!SyncFile(temp)) {
+        const std::string error = std::strerror(errno);
+        removeTemp();
+        throw std::runtime_error("The archive " + archiveFile.string() + " could not be written: " + error);
+    }
     fs::rename(temp, archiveFile, ec);
     if (ec) {
         removeTemp();
         throw std::runtime_error("The archive could not be renamed to " + archiveFile.string() +
                                  ": " + ec.message());
     }
+    SyncFile(folder);
 }
 
 bool SafeEntryPath(const std::string& entryName, fs::path& relative) {

@@ -11,9 +11,10 @@
 namespace fs = std::filesystem;
 
 // Writes the archive of `projectFolder` to `archiveFile`: first under a new
-// temporary name in the archive's folder (".<name>-XXXXXX.ppf", made so that it
-// cannot be an existing file), then renamed over `archiveFile`. Every file of the
-// folder and its sub-folders except "*.ppf" is stored (deflated, or stored when
+// temporary name in the archive's folder (".<name>.pending-XXXXXX.ppf", made so
+// that it cannot be an existing file), flushed, then renamed over `archiveFile`.
+// Every file of the folder and its sub-folders except "*.ppf" and the temporaries
+// of saves (IsSaveTemporaryName) is stored (deflated, or stored when
 // that is smaller); empty sub-folders are kept as folder entries. Throws
 // std::runtime_error naming what failed; on failure neither an archive nor the
 // temporary file is left behind, and no other file is touched.

@@ -148,7 +148,9 @@ std::string FindMostRecentSiteFile(const TSiteNameLogger& logger, const fs::path
     for (const auto& entry : fs::directory_iterator(siteFolder, ec)) {
         if (!entry.is_regular_file(ec)) continue;
         const std::string name = entry.path().filename().string();
-        if (!EndsText(".lsf", name) || name.find(wanted) == std::string::npos) continue;
+        if (!EndsText(".lsf", name) || name.find(wanted) == std::string::npos ||
+            IsSaveTemporaryName(name))
+            continue;
         const auto t = entry.last_write_time(ec);
         if (ec) continue;
         if (best.empty() || t > bestTime ||

@@ -66,7 +66,7 @@ std::vector<TPackedProjectFile> ListPackedProjects(const TProjectEnvironment& en
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         if (!entry.is_regular_file(ec)) continue;
         const std::string name = entry.path().filename().string();
-        if (!EndsText(".ppf", name)) continue;
+        if (!EndsText(".ppf", name) || IsSaveTemporaryName(name)) continue;
         const std::string project = ExtractFileNameNoExt(name);
         files.push_back({entry.path().string(), project, ProposedProjectFolder(env, project)});
     }

@@ -1,5 +1,6 @@
 #include "util/FileTransaction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstddef>
@@ -25,6 +26,14 @@ mode_t TargetMode(const fs::path& target) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Flushes a folder, so that the names renamed into it are on the disk too.
+void SyncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -55,16 +64,22 @@ void TFileTransaction::Write(const fs::path& target, std::string_view content) {
 }
 
 void TFileTransaction::Commit() {
+    std::vector<fs::path> folders;
     for (size_t i = 0; i < FFiles.size(); ++i) {
         if (::rename(FFiles[i].Temporary.c_str(), FFiles[i].Target.c_str()) != 0) {
             const int error = errno;
             const fs::path target = FFiles[i].Target;
             FFiles.erase(FFiles.begin(), FFiles.begin() + std::ptrdiff_t(i));
             Discard();
+            for (const fs::path& dir : folders) SyncFolder(dir);
             Fail("Cannot replace", target, error);
         }
+        fs::path dir = FFiles[i].Target.parent_path();
+        if (dir.empty()) dir = ".";
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
     }
     FFiles.clear();
+    for (const fs::path& dir : folders) SyncFolder(dir);
 }
 
 void TFileTransaction::Discard() {

@@ -118,6 +118,30 @@ void WriteFileAtomic(const fs::path& path, std::string_view content) {
     if (!result.ok()) throw std::runtime_error(result.Message());
 }
 
+namespace {
+
+// Six characters of a temporary name, then the end of the name or a '.'.
+bool RandomPartAt(std::string_view name, size_t at) {
+    if (name.size() < at + 6) return false;
+    for (size_t i = at; i < at + 6; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    }
+    return name.size() == at + 6 || name[at + 6] == '.';
+}
+
+}  // namespace
+
+bool IsSaveTemporaryName(std::string_view fileName) {
+    if (fileName.empty() || fileName.front() != '.') return false;
+    constexpr std::string_view tmp = ".tmp-", pending = ".pending-";
+    if (fileName.substr(0, tmp.size()) == tmp && RandomPartAt(fileName, tmp.size())) return true;
+    for (size_t at = fileName.find(pending, 1); at != std::string_view::npos;
+         at = fileName.find(pending, at + 1))
+        if (RandomPartAt(fileName, at + pending.size())) return true;
+    return false;
+}
+
 fs::path PathFromStored(std::string_view stored) {
     std::string s(stored);
     for (char& c : s)

@@ -34,6 +34,15 @@ inline void WriteFileAtomic(const fs::path& path, const std::vector<uint8_t>& co
 }
 bool TryReadFileText(const fs::path& path, std::string& content);
 
+// True for a name a save gives its temporary files: ".tmp-" and six random
+// characters (the safe write above), "." + name + ".pending-" and six random
+// characters + extension (files committed together, packed projects), and either
+// of these with a further "." and six characters (the zip library's own
+// temporary beside them). A save killed half-way leaves such a file behind:
+// listings and packing pass over them, so it is never taken for a file of the
+// project.
+bool IsSaveTemporaryName(std::string_view fileName);
+
 // Path helpers that accept the "\" separators of stored paths.
 fs::path PathFromStored(std::string_view stored);  // "a\b\c.raw" -> a/b/c.raw
 std::string ExtractFileName(std::string_view path);      // last component, either separator

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "FakeLogger.h"
 #include "support/PtyPeer.h"
@@ -167,14 +168,31 @@ TEST(TcpPort, RefusedConnectionFails) {
 
 // A Hayes modem on a pseudo-terminal: answers AT commands, dials (first BUSY,
 // then CONNECT), passes data to the fake logger and hangs up on +++ and ATH.
+// Serve runs on the peer's thread; the test reads and sets the counters under
+// the same lock.
 struct TModemPeer {
     TFakeLogger fake;
     bool dataMode = false;
     int dials = 0;
     int busyDials = 1;
     std::vector<std::string> commands;
+    std::mutex lock;
+
+    int Dials() {
+        std::lock_guard<std::mutex> guard(lock);
+        return dials;
+    }
+    std::vector<std::string> Commands() {
+        std::lock_guard<std::mutex> guard(lock);
+        return commands;
+    }
+    void SetBusyDials(int n) {
+        std::lock_guard<std::mutex> guard(lock);
+        busyDials = n;
+    }
 
     TBytes Serve(TBytes& pending) {
+        std::lock_guard<std::mutex> guard(lock);
         auto text = [](const std::string& s) { return TBytes(s.begin(), s.end()); };
         TBytes out;
         while (!pending.empty()) {
@@ -233,17 +251,18 @@ TEST(ModemPort, DialsRetriesTalksAndHangsUp) {
     EXPECT_EQ(header.LoggerNum, 9);
     EXPECT_EQ(port.CallState(), mcsConnected);
     EXPECT_EQ(events, std::vector<std::string>{"connected"});
-    EXPECT_EQ(modem.dials, 2);
+    EXPECT_EQ(modem.Dials(), 2);
 
     port.HangUp();
     EXPECT_EQ(port.CallState(), mcsIdle);
     EXPECT_FALSE(port.IsOpen());
-    ASSERT_GE(modem.commands.size(), 2u);
-    EXPECT_EQ(modem.commands.back(), "ATH");
-    EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "ATDT5551234"), 2);
+    const std::vector<std::string> commands = modem.Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands.back(), "ATH");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "ATDT5551234"), 2);
 
     // Every attempt busy: the dial fails and says why.
-    modem.busyDials = 100;
+    modem.SetBusyDials(100);
     events.clear();
     EXPECT_FALSE(port.Dial("5551234"));
     EXPECT_EQ(port.CallState(), mcsFailed);

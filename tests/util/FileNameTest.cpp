@@ -81,3 +81,30 @@ TEST(FileUtils, AtomicWriteTakesNamesUpToTheFolderLimit) {
     }
     EXPECT_EQ(TScratchFolder::EntryCount(dir), 0u);
 }
+
+// What a killed save leaves behind is recognised by name; a user's own hidden or
+// look-alike files are not, or packing would drop them.
+TEST(IsSaveTemporaryName, OnlyTheNamesSavesMake) {
+    struct Case {
+        std::string Name;
+        bool Temporary;
+    };
+    const Case cases[] = {
+        {".tmp-a1B2c3", true},
+        {".Site_012_North.pending-Zx9QwE.lsf", true},
+        {".North.pending-Zx9QwE.ppf", true},
+        {".North.pending-Zx9QwE.ppf.k3j2h1", true},  // the zip library's beside ours
+        {".notes.pending-Zx9QwE", true},             // a target without extension
+        {".tmp-a1B2c", false},                       // too short
+        {".tmp-a1B2c3d", false},                     // too long
+        {".tmp-a1_2c3", false},
+        {"tmp-a1B2c3", false},
+        {"Site.pending-Zx9QwE.lsf", false},          // not hidden
+        {".pending-Zx9QwE.lsf", false},              // no name before it
+        {".North-Zx9QwE.ppf", false},
+        {".settings.ini", false},
+        {".tmp-notes.txt", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSaveTemporaryName(c.Name), c.Temporary) << c.Name;
+}

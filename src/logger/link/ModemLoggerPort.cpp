@@ -11,12 +11,17 @@ namespace {
 const char* const FinalReplies[] = {"CONNECT", "NO CARRIER", "BUSY", "NO DIALTONE",
                                     "NO DIAL TONE", "NO ANSWER", "ERROR", "OK"};
 
-// The first complete line of `text` that is a final modem reply, or "".
+// The first complete line of `text` that is a final modem reply, or "". A line
+// counts once its CR or LF has come: the modem's answer arrives in pieces, and
+// "CONNECT" is read before the speed that follows it on the same line.
 std::string FindFinalReply(const std::string& text) {
-    for (const std::string& line : SplitLines(text)) {
-        const std::string trimmed = Trim(line);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) break;
+        const std::string trimmed = Trim(std::string_view(text).substr(start, end - start));
         for (const char* reply : FinalReplies)
             if (StartsText(reply, trimmed)) return trimmed;
+        start = end + 1;
     }
     return "";
 }
