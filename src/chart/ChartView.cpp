@@ -33,6 +33,32 @@ public:
     std::vector<QPointF> Isolated;  // key, value
 
 protected:
+    // A wide line is stroked into a path and filled; with dense data (the chart
+    // library keeps a few points per pixel column, going up and down) one long path
+    // overlaps itself in every column and its fill cost grows far faster than its
+    // length: a year of minute readings took seconds per series. Stroked in pieces of
+    // a few points each, every piece is filled over its own small area. The pieces
+    // share their end points, so the line is unbroken; it still breaks at every gap.
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+        applyDefaultAntialiasingHint(painter);
+        constexpr int PiecePoints = 8;
+        const int n = static_cast<int>(lines.size());
+        auto drawRun = [&](int begin, int end) {
+            for (int a = begin; a + 1 < end; a += PiecePoints - 1)
+                painter->drawPolyline(lines.constData() + a, std::min(PiecePoints, end - a));
+        };
+        int start = 0;
+        for (int i = 0; i < n; ++i) {
+            const QPointF& p = lines[i];
+            if (std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y())) {
+                drawRun(start, i);
+                start = i + 1;
+            }
+        }
+        drawRun(start, n);
+    }
+
     void draw(QCPPainter* painter) override {
         QCPGraph::draw(painter);
         if (Isolated.empty() || !keyAxis() || !valueAxis()) return;
@@ -181,7 +207,8 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
             keys[static_cast<int>(p)] = AxisKey(s, s.X[p]);
             values[static_cast<int>(p)] = s.Y[p];  // NaN breaks the line
         }
-        graph->setData(keys, values);
+        // Readings come in time order: the chart library then skips its own sort.
+        graph->setData(keys, values, std::is_sorted(keys.cbegin(), keys.cend()));
         graph->Isolated = IsolatedPoints(s);
         graph->setVisible(s.Active);
         if (!s.Active) graph->removeFromLegend();

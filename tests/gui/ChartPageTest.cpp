@@ -204,6 +204,40 @@ TEST_F(ChartPageTest, AReadingBetweenTwoGapsIsDrawnAsADot) {
         << dot.name().toStdString() << " is not the air series' " << pen.name().toStdString();
 }
 
+// Dense wide lines are drawn piece by piece: the pieces must join into one unbroken
+// line, which still breaks where the data has a gap.
+TEST_F(ChartPageTest, ADenseLineIsUnbrokenExceptAtItsGap) {
+    TChartModel model;
+    TChartSeries s;
+    s.Title = "Level";
+    s.Color = {200, 0, 0};
+    s.PenWidth = 2;
+    s.XIsDateTime = false;
+    for (int p = 0; p < 20000; ++p) {
+        if (p >= 12000 && p < 14000) s.AddGap(p);
+        else s.Add(p, (p % 7) * 0.01);  // a few rows of pixels up and down in every column
+    }
+    model.Series.push_back(s);
+    TChartView chart;
+    chart.resize(800, 400);
+    chart.ShowChart(model, nullptr);
+    const QImage image = chart.ToImage(800, 400);
+    const QCPGraph* graph = chart.graph(0);
+    auto inkInColumn = [&](double key) {
+        const int x = static_cast<int>(std::lround(graph->keyAxis()->coordToPixel(key)));
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
+        }
+        return false;
+    };
+    int missing = 0;
+    for (double key = 50; key < 11950; key += 10) missing += inkInColumn(key) ? 0 : 1;
+    for (double key = 14050; key < 19950; key += 10) missing += inkInColumn(key) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+    for (double key = 12100; key < 13900; key += 50) EXPECT_FALSE(inkInColumn(key)) << key;
+}
+
 TEST_F(ChartPageTest, AxisLimitsOfTheModelAreKept) {
     // The thaw estimate lengthens the time axis and brings zero into view.
     TChartModel model;
