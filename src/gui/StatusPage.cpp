@@ -1,6 +1,7 @@
 #include "StatusPage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QPointer>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 
 #include "LoggerWorker.h"
 #include "PresetWindows.h"
+#include "operations/ExtendedDelay.h"
 #include "SetupPage.h"
 #include "interaction/PromptInterface.h"
 #include "operations/LoggerCommandOperations.h"
@@ -85,6 +87,10 @@ TStatusPageWidget::TStatusPageWidget(TPageServices& services, QWidget* parent)
     add(logger, "Recording mode:", "RecordingMode");
     add(logger, "Strobe exception:", "StrobeException");
     add(logger, "Sensor power:", "SensorPower");
+    FExtendedDelay = new QCheckBox("Extended delay mode enabled");
+    FExtendedDelay->setObjectName("ExtendedDelay");
+    logger->addRow("", FExtendedDelay);
+    connect(FExtendedDelay, &QCheckBox::clicked, this, [this](bool on) { SetExtendedDelay(on); });
 
     QFormLayout* clock = group("Clock", 1, 0);
     add(clock, "Logger time:", "LoggerTime");
@@ -202,6 +208,27 @@ void TStatusPageWidget::ShowRead(const TDecodedLoggerHeader& header, const TKB16
     Refresh();
     ShowStatusMessages(FModel.TakeMessages(), FServices.Messages);
     if (OnHeaderShown) OnHeaderShown(header);
+}
+
+void TStatusPageWidget::showEvent(QShowEvent* event) {
+    // Each project keeps its own choice.
+    FExtendedDelay->setChecked(
+        ReadExtendedDelay(FServices.Projects.Environment().ProgramFolder, FServices.Projects.ActiveProject));
+    QWidget::showEvent(event);
+}
+
+bool TStatusPageWidget::ExtendedDelay() const { return FExtendedDelay->isChecked(); }
+
+void TStatusPageWidget::SetExtendedDelay(bool on) {
+    std::string error;
+    if (!WriteExtendedDelay(FServices.Projects.Environment().ProgramFolder, FServices.Projects.ActiveProject, on,
+                            error)) {
+        FServices.Messages.DisplayError("The extended delay setting could not be saved: " + error);
+        FExtendedDelay->setChecked(!on);
+        return;
+    }
+    FExtendedDelay->setChecked(on);
+    if (on) FServices.Messages.DisplayWarning(ExtendedDelayWarning);
 }
 
 bool TStatusPageWidget::ReadFromLogger() {

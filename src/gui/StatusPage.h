@@ -17,6 +17,7 @@
 #include "logger/records/LoggerHeader.h"
 #include "operations/StatusModel.h"
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -39,6 +40,12 @@ public:
     const TStatusModel& Model() const { return FModel; }
     // The text of a field by its object name ("SiteNumber", "Firmware" ...).
     QString FieldText(const QString& name) const;
+    // "Extended delay mode enabled", stored for the active project at once.
+    void SetExtendedDelay(bool on);
+    bool ExtendedDelay() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* Field(const QString& name);
@@ -56,6 +63,7 @@ private:
     QLabel* FRanges[8] = {};
     QLabel* FAccums[8] = {};
     QPushButton* FReadButton = nullptr;
+    QCheckBox* FExtendedDelay = nullptr;
     QTimer* FLoggerTimer = nullptr;
     QTimer* FBatteryTimer = nullptr;
     bool FBlinkPhase = false;

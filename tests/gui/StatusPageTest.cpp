@@ -11,6 +11,7 @@
 #include "GuiFixture.h"
 #include "gui/SetupPage.h"
 #include "gui/StatusPage.h"
+#include "operations/ExtendedDelay.h"
 #include "util/DateTimeUtils.h"
 #include "util/FileUtils.h"
 
@@ -104,6 +105,34 @@ TEST_F(StatusPageTest, SetupPageSavesWhatItLoads) {
     channel->click();  // an edit clears the active configuration
     EXPECT_FALSE(programming->Page().Channels[8]);
     EXPECT_EQ(programming->Page().ActiveConfiguration, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The extended-delay box is stored for the active project the moment it is
+// clicked, and a window opened later shows it again.
+TEST_F(StatusPageTest, ExtendedDelayBoxIsKeptForTheProject) {
+    TPageRegistry pages;
+    RegisterStandardPages(pages);
+    TMainWindowSetup setup = ScratchSetup(Scratch, edFull);
+    setup.Pages = &pages;
+    {
+        TMainWindow w(setup);
+        w.show();
+        w.ShowPage("StatusTabSheet");
+        auto* box = w.findChild<QCheckBox*>("ExtendedDelay");
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        box->click();
+        EXPECT_TRUE(box->isChecked());
+    }
+    TMainWindow again(setup);
+    again.show();
+    again.ShowPage("StatusTabSheet");
+    EXPECT_TRUE(again.findChild<QCheckBox*>("ExtendedDelay")->isChecked());
+    EXPECT_TRUE(ReadExtendedDelay(setup.Env.ProgramFolder, again.Projects().ActiveProject));
 }
 
 }  // namespace
