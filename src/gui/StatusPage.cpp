@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "FillTimeWindow.h"
 #include "LoggerWorker.h"
 #include "PresetWindows.h"
 #include "operations/ExtendedDelay.h"
@@ -60,6 +61,10 @@ TStatusPageWidget::TStatusPageWidget(TPageServices& services, QWidget* parent)
     FReadButton->setObjectName("ReadFromLoggerButton");
     connect(FReadButton, &QPushButton::clicked, this, [this] { ReadFromLogger(); });
     buttons->addWidget(FReadButton);
+    auto* fillTime = new QPushButton("Calculate fill time based on restart");
+    fillTime->setObjectName("StatusFillTimeButton");
+    connect(fillTime, &QPushButton::clicked, this, [this] { FillTimeClick(); });
+    buttons->addWidget(fillTime);
     buttons->addStretch(1);
     top->addLayout(buttons);
 
@@ -215,6 +220,20 @@ void TStatusPageWidget::showEvent(QShowEvent* event) {
     FExtendedDelay->setChecked(
         ReadExtendedDelay(FServices.Projects.Environment().ProgramFolder, FServices.Projects.ActiveProject));
     QWidget::showEvent(event);
+}
+
+bool TStatusPageWidget::FillTimeClick() {
+    const TStatusMessages refused = FModel.FillTimeRequest();
+    if (!refused.empty()) {
+        ShowStatusMessages(refused, FServices.Messages);
+        return false;
+    }
+    // The window takes its data from the status read, not from the programming page.
+    const TDecodedLoggerHeader header = *FModel.StatusHeader();
+    TFillTimeWindow window(FServices.Window);
+    window.ShowFor(header, &header);
+    window.exec();
+    return true;
 }
 
 bool TStatusPageWidget::ExtendedDelay() const { return FExtendedDelay->isChecked(); }

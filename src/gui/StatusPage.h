@@ -43,6 +43,9 @@ public:
     // "Extended delay mode enabled", stored for the active project at once.
     void SetExtendedDelay(bool on);
     bool ExtendedDelay() const;
+    // "Calculate fill time based on restart": false (with the reason shown) before a
+    // status read or for a logger recording in exception mode.
+    bool FillTimeClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -135,4 +135,29 @@ TEST_F(StatusPageTest, ExtendedDelayBoxIsKeptForTheProject) {
     EXPECT_TRUE(ReadExtendedDelay(setup.Env.ProgramFolder, again.Projects().ActiveProject));
 }
 
+// Before a status read there is nothing to calculate from; after a timed
+// logger's read the fill-time window opens with the status's figures.
+TEST_F(StatusPageTest, FillTimeButtonNeedsAStatusRead) {
+    TPageRegistry pages;
+    RegisterStandardPages(pages);
+    TMainWindowSetup setup = ScratchSetup(Scratch, edFull);
+    setup.Pages = &pages;
+    TMainWindow w(setup);
+    w.show();
+    auto* status = w.findChild<TStatusPageWidget*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->FillTimeClick());
+    status->ShowRead(Header(), MakeKB16DateTime(Now()), false);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->inherits("TFillTimeWindow")) {
+                shown = top->windowTitle();
+                top->close();
+            }
+    });
+    EXPECT_TRUE(status->FillTimeClick());
+    EXPECT_FALSE(shown.isEmpty());
+}
+
 }  // namespace
