@@ -35,6 +35,11 @@ uint32_t LittleEndian(const std::string& b, size_t at) {
 class CliChart : public testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureQtApplication(); }
+    void SetUp() override {
+#ifndef ORVANE_CLI_CHART
+        GTEST_SKIP() << "orvane-cli is built without the chart drawing (a build without windows)";
+#endif
+    }
     TScratch Scratch;
 };
 
