@@ -102,7 +102,11 @@ TEST_F(WorkerTest, DownloadThroughTheWindowKeepsTheWindowLive) {
 }
 
 TEST_F(WorkerTest, CancelInTheProgressWindowEndsTheDownload) {
-    TSimServerThread sim(GvLogger(20), OnPty());
+    // A line of real speed, so the click (which comes after the progress event has
+    // crossed to the window's thread) still lands while the memory is being read.
+    TSimServerOptions line = OnPty();
+    line.Protocol.ByteTime = 11.0 / 38400;
+    TSimServerThread sim(GvLogger(20), line);
     TMainWindow w(ScratchSetup(Scratch, edFull));
     w.show();
     w.SetAddressText(QString::fromStdString("Weir|G2" + sim.PtyPath()));
