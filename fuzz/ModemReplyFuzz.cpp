@@ -7,6 +7,7 @@
 // The answers reach the port in pieces of a size the settings byte chooses, as
 // they do on a serial line.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -125,7 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (up) {
         // Connected on a CONNECT line that had come whole, in the dial's own answer.
         if (connected != 1 || failed != 0 || modem.CallState() != mcsConnected) std::abort();
-        if (reply.rfind("CONNECT", 0) != 0) std::abort();
+        // Modems' answers are read without regard to case.
+        std::string upper = reply;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.rfind("CONNECT", 0) != 0) std::abort();
         if (line.Lines.empty() || line.Lines.back().rfind("ATDT", 0) != 0) std::abort();
         const TBytes& answer = line.Answered.back();
         const std::string text(answer.begin(), answer.end());
