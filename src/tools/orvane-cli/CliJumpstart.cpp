@@ -9,6 +9,7 @@
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliLoggerIdentity.h"
 #include "CliLoggerSession.h"
 #include "CliOperations.h"
 #include "CliStatusText.h"
@@ -48,32 +49,20 @@ int CliJumpstart(int argc, char** argv) {
         return 0;
     }
     TCliLinkOptions options;
-    std::string config, unitText, description, nextText, error;
-    bool unitGiven = false, descriptionGiven = false, reset = false;
-    TCliArgs()
-        .Link(options)
-        .Value("--config", config)
-        .Value("--unit",
-               [&](const std::string& v) {
-                   unitText = v, unitGiven = true;
-                   return std::string();
-               })
-        .Value("--description",
-               [&](const std::string& v) {
-                   description = v, descriptionGiven = true;
-                   return std::string();
-               })
+    std::string config, nextText, error;
+    bool reset = false;
+    TCliLoggerIdentity identity;
+    TCliArgs args;
+    args.Link(options).Value("--config", config);
+    identity.AddTo(args);
+    args
         .Flag("--reset-memory", reset)
         .Value("--next-recording", nextText)
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && config.empty()) error = "no configuration file given (--config FILE.dat)";
-    int unit = 0;
-    if (error.empty() && unitGiven && (!TryStrToInt(unitText, unit) || unit < 0 || unit > 255))
-        error = std::string(LoggerIdRangeText) + " (--unit " + unitText + ")";
-    if (error.empty() && descriptionGiven && description.size() > 11)
-        error = "--description: '" + description + "' is longer than 11 characters";
+    if (error.empty()) error = identity.Check(0, LoggerIdRangeText);
     std::optional<TKB16TimeReading> next;
     if (error.empty() && !nextText.empty()) {
         int h = 0, m = 0, s = 0;
@@ -105,15 +94,9 @@ int CliJumpstart(int argc, char** argv) {
         TLoggerHeader own{};
         logger.CommunicationProgress().SetActionDescription("Reading header");
         if (!ops.ReadLoggerHeader(own)) return 1;
-        uint8_t number = 0;
-        TDatStrList ignored;
-        std::string ownDescription;
-        OrmExtractDatFile(own, number, ignored, ownDescription);
-
         TJumpstart request;
         request.ConfigFile = config;
-        request.LoggerNumber = unitGiven ? unit : number;
-        request.Description = descriptionGiven ? description : ownDescription;
+        identity.Resolve(own, request.LoggerNumber, request.Description);
         request.ResetMemory = reset;
         request.NextRecording = next;
         TPresetOperations presets(CliOperationContext(logger, prompt, messages));

@@ -11,6 +11,7 @@
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliLoggerIdentity.h"
 #include "CliLoggerSession.h"
 #include "CliOperations.h"
 #include "CliStatusText.h"
@@ -66,33 +67,20 @@ int CliProgram(int argc, char** argv) {
         return 0;
     }
     TCliLinkOptions options;
-    std::string config, save, unitText, description, error;
-    bool yes = false, unitGiven = false, descriptionGiven = false;
-    TCliArgs()
-        .Link(options)
-        .Value("--config", config)
-        .Value("--save", save)
-        .Value("--unit",
-               [&](const std::string& v) {
-                   unitText = v, unitGiven = true;
-                   return std::string();
-               })
-        .Value("--description",
-               [&](const std::string& v) {
-                   description = v, descriptionGiven = true;
-                   return std::string();
-               })
+    std::string config, save, error;
+    bool yes = false;
+    TCliLoggerIdentity identity;
+    TCliArgs args;
+    args.Link(options).Value("--config", config).Value("--save", save);
+    identity.AddTo(args);
+    args
         .Flag("--yes", yes)
         .Positional(options.Address, "more than one address given")
         .Parse(argc, argv, error);
     if (error.empty() && options.Address.empty()) error = "no logger address given";
     if (error.empty() && config.empty() == save.empty())
         error = "give either --config FILE.dat (program) or --save FILE.dat (save the configuration)";
-    int unit = 0;
-    if (error.empty() && unitGiven && (!TryStrToInt(unitText, unit) || unit < 1 || unit > 255))
-        error = "--unit: '" + unitText + "' is not a logger number from 1 to 255";
-    if (error.empty() && descriptionGiven && description.size() > 11)
-        error = "--description: '" + description + "' is longer than 11 characters";
+    if (error.empty()) error = identity.Check(1, "--unit is not a logger number from 1 to 255");
 
     TCliLoggerSession session("program");
     TSetupPage page = NewLoggerConfiguration();
@@ -145,12 +133,7 @@ int CliProgram(int argc, char** argv) {
         }
 
         // The logger's own number and description unless given.
-        uint8_t number = 0;
-        TDatStrList ignored;
-        std::string ownDescription;
-        OrmExtractDatFile(own, number, ignored, ownDescription);
-        page.LoggerNumber = unitGiven ? unit : number;
-        page.Description = descriptionGiven ? description : ownDescription;
+        identity.Resolve(own, page.LoggerNumber, page.Description);
 
         TLoggerProgramming programming(CliOperationContext(logger, prompt, messages));
         programming.UpdateConfig = [&](int, int) { return ReadBack(session, logger); };
