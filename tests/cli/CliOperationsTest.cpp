@@ -216,21 +216,28 @@ TEST_F(CliOperations, CellModemTimesSimAndSignal) {
     TSimProcess sim(Scratch, {"--set", "Model=GV", "--set", "Days=1", "--packet", "0"});
     ASSERT_TRUE(sim.Ready());
     const std::string address = "G2P" + sim.Endpoint("PACKET");
-    TCliResult r = RunCli(Scratch, {"cell-modem", "write", address, "--wake", "06:00", "--sleep", "18:00"});
+    // Each run opens the packet link at once rather than after the gateway's default delay.
+    const fs::path settings = Scratch / "packet.ini";
+    WriteFileAtomic(settings, std::string("[Gen 2 PacketCommunications]\nUse Default Open Connection Delay=0\n"
+                                          "Open Connection Delay=0\n"));
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--settings", settings.string()});
+        return RunCli(Scratch, args);
+    };
+    TCliResult r = cli({"cell-modem", "write", address, "--wake", "06:00", "--sleep", "18:00"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Err.find("The sleep and wake times on the cell modem were set."), std::string::npos) << r.Err;
-    r = RunCli(Scratch, {"cell-modem", "read", address});
+    r = cli({"cell-modem", "read", address});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "SIM\t89014103211118510720\nWakeTime\t06:00:00\nSleepTime\t18:00:00\nSignalStrength\t-85 dB\n"
               "SupplyVoltage\t3.2 V\nAverageCurrent\t7.075 mA\nBatteryLife\t100.1 days\n");
-    r = RunCli(Scratch, {"cell-modem", "read", address, "--utc-offset", "-05:00"});
+    r = cli({"cell-modem", "read", address, "--utc-offset", "-05:00"});
     EXPECT_NE(r.Out.find("WakeTime\t01:00:00\nSleepTime\t13:00:00\n"), std::string::npos) << r.Out;
-    ASSERT_EQ(RunCli(Scratch, {"cell-modem", "write", address, "--wake", "07:30:10", "--sleep", "19:00",
-                               "--utc-offset", "+01:00"})
+    ASSERT_EQ(cli({"cell-modem", "write", address, "--wake", "07:30:10", "--sleep", "19:00", "--utc-offset", "+01:00"})
                   .ExitCode,
               0);
-    r = RunCli(Scratch, {"cell-modem", "read", address});
+    r = cli({"cell-modem", "read", address});
     EXPECT_NE(r.Out.find("WakeTime\t06:30:10\nSleepTime\t18:00:00\n"), std::string::npos) << r.Out;
 
     for (const std::vector<std::string>& args :
@@ -240,11 +247,11 @@ TEST_F(CliOperations, CellModemTimesSimAndSignal) {
           {"cell-modem", "read", address, "--utc-offset", "later"},
           {"cell-modem", "read", address, "--wake", "06:00"},
           {"cell-modem", "sleep", address}}) {
-        r = RunCli(Scratch, args);
+        r = cli(args);
         EXPECT_EQ(r.ExitCode, 2) << args[3];
         EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     }
-    r = RunCli(Scratch, {"cell-modem", "read", address});
+    r = cli({"cell-modem", "read", address});
     EXPECT_NE(r.Out.find("WakeTime\t06:30:10\n"), std::string::npos) << "a refused write changed the modem";
 }
 
@@ -278,7 +285,11 @@ TEST_F(CliOperations, FirmwareThroughTheProgrammerOfTheSettings) {
         WriteFileAtomic(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n" + body);
         fs::permissions(script, fs::perms::owner_all);
         const fs::path settings = Scratch / (name + ".ini");
-        WriteFileAtomic(settings, "[Gen 2 Direct Communications]\nFirmware Programmer=" + script.string() + "\n");
+        // No closing delay on the refused remote case: the link is dropped at once
+        // (a TCP link closes with the delay of the first generation's settings).
+        WriteFileAtomic(settings, "[Gen 2 Direct Communications]\nFirmware Programmer=" + script.string() +
+                                      "\n[Socket Communications]\nUse Default Close Connection Delay=0\n"
+                                      "Close Connection Delay=0\n");
         return settings.string();
     };
     const std::string good = programmer("good.sh", "echo flashed\n");
@@ -312,7 +323,9 @@ TEST_F(CliOperations, FirmwareThroughTheProgrammerOfTheSettings) {
         EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
         EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
         EXPECT_EQ(fs::exists(args), c.Programmed);
-        if (c.Programmed) EXPECT_EQ(ReadFileText(args), pty + "!\n115200\n" + image.string() + "\n");
+        if (c.Programmed) {
+            EXPECT_EQ(ReadFileText(args), pty + "!\n115200\n" + image.string() + "\n");
+        }
     }
     // The logger was programmed again and answers.
     EXPECT_EQ(RunCli(Scratch, {"status", "G2" + pty, "--json"}).ExitCode, 0);
