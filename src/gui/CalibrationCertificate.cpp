@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QUrl>
@@ -269,7 +270,26 @@ int DrawCalibrationCertificatePage(QPainter& painter, const TOrmSensor& sensor, 
     return TCertificateLayout(&painter, sensor, page).Run();
 }
 
-bool WriteCalibrationCertificate(const TOrmSensor& sensor, const std::string& fileName, std::string& error) {
+// The first page of the template as a picture of `size`, or an empty one with
+// `error` set.
+static QImage TemplatePage(const fs::path& templateFile, QSize size, std::string& error) {
+    QPdfDocument document;
+    const QPdfDocument::Error loaded = document.load(Q(templateFile.string()));
+    if (loaded != QPdfDocument::Error::None || document.pageCount() < 1) {
+        const char* reason = loaded == QPdfDocument::Error::FileNotFound        ? "the file was not found"
+                             : loaded == QPdfDocument::Error::IncorrectPassword ? "it needs a password"
+                             : loaded == QPdfDocument::Error::None              ? "it has no pages"
+                                                                                 : "it is not a PDF document";
+        error = "The calibration certificate template " + templateFile.string() + " could not be read: " + reason;
+        return {};
+    }
+    QImage page = document.render(0, size);
+    if (page.isNull()) error = "The calibration certificate template " + templateFile.string() + " could not be drawn";
+    return page;
+}
+
+bool WriteCalibrationCertificate(const TOrmSensor& sensor, const std::string& fileName, std::string& error,
+                                 const fs::path& templateFile) {
     QSaveFile file(Q(fileName));
     if (!file.open(QIODevice::WriteOnly)) {
         error = "Cannot write " + fileName + ": " + file.errorString().toStdString();
@@ -282,6 +302,20 @@ bool WriteCalibrationCertificate(const TOrmSensor& sensor, const std::string& fi
         writer.setResolution(300);
         writer.setTitle("Calibration certificate " + Q(sensor.CalNumber));
         writer.setCreator("Orvane");
+        const QRect device(0, 0, writer.width(), writer.height());
+        QImage background;
+        QRect content = device;
+        if (!templateFile.empty()) {
+            background = TemplatePage(templateFile, device.size(), error);
+            if (background.isNull()) {
+                file.cancelWriting();
+                return false;
+            }
+            // Inside the template's margins, given in points (72 to the inch).
+            const double px = writer.resolution() / 72.0;
+            content = QRect(int(65 * px), int(40 * px), device.width() - int(115 * px),
+                            device.height() - int(80 * px));
+        }
         QPainter painter;
         if (!painter.begin(&writer)) {
             error = "Cannot draw the certificate into " + fileName;
@@ -291,7 +325,13 @@ bool WriteCalibrationCertificate(const TOrmSensor& sensor, const std::string& fi
         const int pages = TCertificateLayout(nullptr, sensor, -1).Run();
         for (int page = 0; page < pages; ++page) {
             if (page > 0) writer.newPage();
-            MapPage(painter, QRect(0, 0, writer.width(), writer.height()));
+            if (!background.isNull()) {
+                painter.resetTransform();
+                painter.setWindow(device);
+                painter.setViewport(device);
+                painter.drawImage(device, background);
+            }
+            MapPage(painter, content);
             DrawCalibrationCertificatePage(painter, sensor, page);
         }
         painter.end();
@@ -332,7 +372,10 @@ void SaveCalibrationCertificate(QWidget* parent, const TOrmSensor& sensor, const
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     std::string error;
-    if (!WriteCalibrationCertificate(sensor, name.toStdString(), error) || !QFileInfo::exists(name)) {
+    const fs::path templateFile = programFolder / CalibrationTemplateFileName;
+    if (!WriteCalibrationCertificate(sensor, name.toStdString(), error,
+                                     fs::is_regular_file(templateFile) ? templateFile : fs::path()) ||
+        !QFileInfo::exists(name)) {
         messages.DisplayError("There was a error trying to write the calibration certificate " +
                               name.toStdString() + " does not exists." +
                               (error.empty() ? "" : " (" + error + ")"));

@@ -7,9 +7,10 @@
 // The certificate is a page of our own design: the sensor, its serial numbers,
 // the calibration dates and who made it, the coefficients of the curve fit, the
 // table of calibration points with the fitted value and the difference, the
-// adjustment or inversion the sensor records, and the notes. A template PDF in
-// the program folder is not drawn: the window program has no PDF renderer to
-// put an existing PDF page under ours.
+// adjustment or inversion the sensor records, and the notes. When the program
+// folder holds a template ("CalSheetTemplate.pdf"), its first page lies under
+// every page of the certificate and ours is drawn inside its margins: 65 points
+// from the left, 50 from the right and 40 from the top and the bottom.
 
 #include <QImage>
 #include <filesystem>
@@ -25,10 +26,14 @@ class TOrmSensor;
 // pages the certificate needs.
 int DrawCalibrationCertificatePage(QPainter& painter, const TOrmSensor& sensor, int page);
 
-// The certificate as an A4 PDF written through a temporary file; false with
-// `error` set when it cannot be written (an existing file is then unchanged).
+// The name of the template in the program folder.
+inline constexpr const char* CalibrationTemplateFileName = "CalSheetTemplate.pdf";
+
+// The certificate as an A4 PDF written through a temporary file, on the first
+// page of `templateFile` when one is named; false with `error` set when it cannot
+// be written or the template cannot be read (an existing file is then unchanged).
 bool WriteCalibrationCertificate(const TOrmSensor& sensor, const std::string& fileName,
-                                 std::string& error);
+                                 std::string& error, const std::filesystem::path& templateFile = {});
 
 // The first page as a picture `width` pixels wide, on white.
 QImage CalibrationCertificateImage(const TOrmSensor& sensor, int width);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,61 @@ TEST_F(CalibrationCertificateTest, PdfHasOnePagePerScreenOfPointsAndAFailedWrite
     }
     EXPECT_NE(error.find("kept.pdf"), std::string::npos) << error;
     EXPECT_EQ(ReadFileText(kept), "old certificate");
+}
+
+// The first page of a PDF at one pixel per point, on white paper.
+QImage FirstPage(const std::string& pdf) {
+    QPdfDocument document;
+    EXPECT_EQ(document.load(QString::fromStdString(pdf)), QPdfDocument::Error::None) << pdf;
+    QImage page(595, 842, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, document.render(0, page.size()));
+    return page;
+}
+
+// Pixels darker than mid grey in the columns [from, to) of the page.
+int DarkPixels(const QImage& page, int from, int to) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = from; x < to; ++x) n += qGray(page.pixel(x, y)) < 128;
+    return n;
+}
+
+// A template in the program folder lies under the certificate, which is drawn
+// inside the template's margins; a template that is not a PDF is named and
+// nothing is written.
+TEST_F(CalibrationCertificateTest, TemplatePageLiesUnderTheCertificate) {
+    const fs::path templateFile = Scratch / CalibrationTemplateFileName;
+    {
+        QPdfWriter writer(QString::fromStdString(templateFile.string()));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height()), QColor(170, 200, 255));
+    }
+    const TOrmSensor sensor = Sensor("cal_plain.sen");
+    const std::string plain = (Scratch / "plain.pdf").string(), framed = (Scratch / "framed.pdf").string();
+    std::string error;
+    ASSERT_TRUE(WriteCalibrationCertificate(sensor, plain, error)) << error;
+    ASSERT_TRUE(WriteCalibrationCertificate(sensor, framed, error, templateFile)) << error;
+    const QImage without = FirstPage(plain), with = FirstPage(framed);
+    ASSERT_FALSE(without.isNull());
+    ASSERT_FALSE(with.isNull());
+    EXPECT_EQ(QColor(without.pixel(5, 5)), QColor(Qt::white));
+    const QColor corner(with.pixel(5, 5));
+    EXPECT_LT(std::abs(corner.red() - 170) + std::abs(corner.green() - 200) + std::abs(corner.blue() - 255), 12)
+        << corner.name().toStdString();
+    // Our page starts 45 points in; on the template it starts inside the 65-point margin.
+    EXPECT_GT(DarkPixels(without, 40, 65), 0);
+    EXPECT_EQ(DarkPixels(with, 0, 65), 0);
+    EXPECT_GT(DarkPixels(with, 65, 595), 0);
+
+    const fs::path broken = Scratch / "broken.pdf";
+    WriteFileAtomic(broken, "not a pdf at all");
+    WriteFileAtomic(Scratch / "kept.pdf", "old certificate");
+    EXPECT_FALSE(WriteCalibrationCertificate(sensor, (Scratch / "kept.pdf").string(), error, broken));
+    EXPECT_NE(error.find("broken.pdf could not be read"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileText(Scratch / "kept.pdf"), "old certificate");
 }
 
 TEST_F(CalibrationCertificateTest, PictureOfTheFirstPageIsA4WithTextOnIt) {
