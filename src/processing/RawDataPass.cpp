@@ -73,25 +73,34 @@ bool AppendFixed4(std::string& out, double value) {
     int64_t units = int64_t(whole) + (fraction > 0.5 ? 1 : 0);
     const bool negative = units < 0;
     if (negative) units = -units;
-    // Right-aligned in a cell of at least 10 characters after the comma.
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    uint64_t u = uint64_t(units);
-    uint32_t decimals = uint32_t(u % 10000);
-    uint64_t integer = u / 10000;
-    p -= 4;
-    p[0] = char('0' + decimals / 1000);
-    p[1] = char('0' + decimals / 100 % 10);
-    p[2] = char('0' + decimals / 10 % 10);
-    p[3] = char('0' + decimals % 10);
+    // Written from the right, two digits at a time, into blanks: right-aligned in
+    // a cell of at least 10 characters after the comma.
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char buf[24];
+    std::memset(buf, ' ', sizeof buf);
+    char* const end = buf + sizeof buf;
+    uint64_t integer = uint64_t(units) / 10000;
+    const uint32_t decimals = uint32_t(uint64_t(units) % 10000);
+    char* p = end - 4;
+    std::memcpy(p, Pairs + 2 * (decimals / 100), 2);
+    std::memcpy(p + 2, Pairs + 2 * (decimals % 100), 2);
     *--p = '.';
-    do {
-        *--p = char('0' + integer % 10);
-        integer /= 10;
-    } while (integer > 0);
+    while (integer >= 100) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * (integer % 100), 2);
+        integer /= 100;
+    }
+    if (integer >= 10) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * integer, 2);
+    } else {
+        *--p = char('0' + integer);
+    }
     if (negative) *--p = '-';
-    while (end - p < 10) *--p = ' ';
+    if (end - p < 10) p = end - 10;
     *--p = ',';
     out.append(p, size_t(end - p));
     return true;
