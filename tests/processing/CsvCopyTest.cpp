@@ -189,6 +189,28 @@ TEST(CsvCopy, LinesRemovalAndAHeaderThatChangesLength) {
               "POWER INTERRUPTION\r\n");
 }
 
+TEST(CsvCopy, RecordLinesFromTheValues) {
+    TCsvLineWriter writer('-', "yyyy-mm-dd", ':', "hh:mm:ss", true, true, "NFG");
+    TCsvCopy copy(writer);
+    copy.Begin(Head("00:00:00"));
+    const int64_t day = int64_t(EncodeDate(2024, 3, 5));
+    const std::string prn = "\"03/05/24\",\"14:30:00\",    1.5000,         7";
+    // Cells come in pieces: converted ones and runs of PRN cells taken as they are.
+    copy.AddRecordLine(prn, day, 14 * 3600 + 30 * 60, {",    1.5000", "", ",    7.0000", ""});
+    copy.AddRecordLine("\"03/05/24\",\"14:45:00\"", day, 14 * 3600 + 45 * 60, {});
+    copy.AddRecordLine("\"03/05/24\",\"15:00:00\"", day, 15 * 3600, {",    2.0000"});
+    copy.RemoveLast();
+    // A day the PRN line's date cannot stand for: the line's text is converted.
+    copy.AddRecordLine(prn, 3000000, 0, {",    9.9999"});
+    std::string text;
+    ASSERT_TRUE(copy.TakeText(Head("14:30:00"), text));
+    const std::string lines = text.substr(text.find("\"m       \"\r\n") + 12);
+    EXPECT_EQ(lines,
+              "2024-03-05 14:30:00-05:00,    1.5000,    7.0000\r\n"
+              "2024-03-05 14:45:00-05:00,\r\n"
+              "2024-03-05 14:30:00-05:00,    1.5000,    7.0000\r\n");
+}
+
 TEST(CsvCopy, GivesUpOnALineItCannotReadOrAHeaderWithLineBreaks) {
     TCsvLineWriter writer('-', "yyyy-mm-dd", ':', "hh:mm:ss", true, false, "NFG");
     TCsvCopy copy(writer);
