@@ -13,8 +13,9 @@
 class TOrmSensorFormat;
 
 // Writes CSV lines from PRN lines, one at a time, with the CSV options of a
-// project. The processor feeds it each data line as the line is made, and the
-// whole-text conversion below feeds it the lines of a finished PRN text: both give
+// project. The processor writes its record lines from the values it makes the PRN
+// line from (AppendDateTime, AppendCell) and feeds it its other lines as text; the
+// whole-text conversion below feeds it the lines of a finished PRN text: all give
 // the same bytes. A line it cannot read throws EConvertError.
 class TCsvLineWriter {
 public:

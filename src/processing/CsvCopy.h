@@ -1,6 +1,7 @@
 #pragma once
 // The CSV copy of a PRN text, made line by line while the processor writes the PRN
-// lines, so that the finished PRN text never has to be read back. The copy gives
+// lines, so that the finished PRN text never has to be read back: record lines from
+// the same values as their PRN lines, other lines from their text. The copy gives
 // up (and the caller converts the finished PRN text instead) when a line cannot
 // be converted or the header has line breaks inside its lines.
 
