@@ -306,6 +306,54 @@ void TCsvLineWriter::AppendDataLine(std::string_view prnLine, std::string& out) 
         FDateOfItem = date;
     }
     const TDateTime time = ReadPrnTime(timeItem, date);
+    AppendDateAndTime(date, time, out);
+    out += ',';
+
+    std::string_view cell;
+    bool firstCell = true;
+    while (items.Next(cell)) {
+        if (!firstCell) out += ',';
+        firstCell = false;
+        AppendCell(cell, out);
+    }
+}
+
+void TCsvLineWriter::AppendCell(std::string_view cell, std::string& out) const {
+    if (IsPlainFourDecimals(cell)) {
+        AppendPadded10(out, cell);
+    } else if (IsNotForGraphing(cell, FNotForGraphing)) {
+        size_t b = 0, e = cell.size();
+        while (b < e && IsBlankChar(cell[b])) ++b;
+        while (e > b && IsBlankChar(cell[e - 1])) --e;
+        AppendPadded10(out, cell.substr(b, e - b));
+    } else if (!FastFourDecimals(cell, out)) {
+        AppendFloatToStrFixed(out, StrToFloat(cell), 10, 4, 10);
+    }
+}
+
+bool TCsvLineWriter::AppendDateTime(int64_t day, int second, std::string& out) {
+    // The PRN line carries the date as "mm/dd/yy": the CSV date is the one read
+    // back from it, its two-digit year placed as ReadPrnDate places it.
+    if (!FHasRecordDay || day != FRecordDay) {
+        int year = 0, month = 0, dayOfMonth = 0;
+        DecodeDate(double(day), year, month, dayOfMonth);
+        if (year < 1 || year > 9999) return false;
+        year = FThisYear / 100 * 100 + year % 100;
+        if (year >= 2070) year -= 100;
+        TDateTime date = 0;
+        if (!TryEncodeDate(year, month, dayOfMonth, date)) return false;
+        FRecordDay = day;
+        FHasRecordDay = true;
+        FRecordDate = date;
+    }
+    if (second < 0 || second >= 86400) return false;
+    TDateTime time = 0;
+    if (!TryEncodeTime(second / 3600, second / 60 % 60, second % 60, 0, time)) return false;
+    AppendDateAndTime(FRecordDate, time, out);
+    return true;
+}
+
+void TCsvLineWriter::AppendDateAndTime(TDateTime date, TDateTime time, std::string& out) {
     const TDateTime when = date + time;
     if (FDateCacheable) {
         if (FTextDay != date) {
@@ -328,24 +376,6 @@ void TCsvLineWriter::AppendDataLine(std::string_view prnLine, std::string& out) 
         out += FormatDateTime(FTimeFormat, when, FDateSeparator, FTimeSeparator);
     }
     out += FOffset;
-    out += ',';
-
-    std::string_view cell;
-    bool firstCell = true;
-    while (items.Next(cell)) {
-        if (!firstCell) out += ',';
-        firstCell = false;
-        if (IsPlainFourDecimals(cell)) {
-            AppendPadded10(out, cell);
-        } else if (IsNotForGraphing(cell, FNotForGraphing)) {
-            size_t b = 0, e = cell.size();
-            while (b < e && IsBlankChar(cell[b])) ++b;
-            while (e > b && IsBlankChar(cell[e - 1])) --e;
-            AppendPadded10(out, cell.substr(b, e - b));
-        } else if (!FastFourDecimals(cell, out)) {
-            AppendFloatToStrFixed(out, StrToFloat(cell), 10, 4, 10);
-        }
-    }
 }
 
 void ConvertPrnDateTimesToISO8601(std::vector<std::string>& PrnStringList, char CSVDateSeparator,

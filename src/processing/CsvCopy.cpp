@@ -47,6 +47,27 @@ void TCsvCopy::AddLine(std::string_view prnLine) {
     }
 }
 
+void TCsvCopy::AddRecordLine(std::string_view prnLine, int64_t day, int second,
+                             std::initializer_list<std::string_view> cells) {
+    if (FFailed) return;
+    FLastLineStart = FBody.size();
+    try {
+        if (!FWriter.AppendDateTime(day, second, FBody)) {
+            AddLine(prnLine);
+            return;
+        }
+        size_t length = 0;
+        for (std::string_view piece : cells) {
+            FBody.append(piece);
+            length += piece.size();
+        }
+        // A line without value cells ends with the comma after the time.
+        FBody.append(length == 0 ? ",\r\n" : "\r\n");
+    } catch (const std::exception&) {
+        FFailed = true;
+    }
+}
+
 void TCsvCopy::RemoveLast() {
     if (!FFailed) FBody.resize(FLastLineStart);
 }

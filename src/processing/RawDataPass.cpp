@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "logger/records/LoggerHeader.h"
+#include "processing/CsvConversion.h"
 #include "processing/RawDataLayout.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/SensorsUnit.h"
@@ -72,25 +73,34 @@ bool AppendFixed4(std::string& out, double value) {
     int64_t units = int64_t(whole) + (fraction > 0.5 ? 1 : 0);
     const bool negative = units < 0;
     if (negative) units = -units;
-    // Right-aligned in a cell of at least 10 characters after the comma.
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    uint64_t u = uint64_t(units);
-    uint32_t decimals = uint32_t(u % 10000);
-    uint64_t integer = u / 10000;
-    p -= 4;
-    p[0] = char('0' + decimals / 1000);
-    p[1] = char('0' + decimals / 100 % 10);
-    p[2] = char('0' + decimals / 10 % 10);
-    p[3] = char('0' + decimals % 10);
+    // Written from the right, two digits at a time, into blanks: right-aligned in
+    // a cell of at least 10 characters after the comma.
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char buf[24];
+    std::memset(buf, ' ', sizeof buf);
+    char* const end = buf + sizeof buf;
+    uint64_t integer = uint64_t(units) / 10000;
+    const uint32_t decimals = uint32_t(uint64_t(units) % 10000);
+    char* p = end - 4;
+    std::memcpy(p, Pairs + 2 * (decimals / 100), 2);
+    std::memcpy(p + 2, Pairs + 2 * (decimals % 100), 2);
     *--p = '.';
-    do {
-        *--p = char('0' + integer % 10);
-        integer /= 10;
-    } while (integer > 0);
+    while (integer >= 100) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * (integer % 100), 2);
+        integer /= 100;
+    }
+    if (integer >= 10) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * integer, 2);
+    } else {
+        *--p = char('0' + integer);
+    }
     if (negative) *--p = '-';
-    while (end - p < 10) *--p = ' ';
+    if (end - p < 10) p = end - 10;
     *--p = ',';
     out.append(p, size_t(end - p));
     return true;
@@ -98,20 +108,23 @@ bool AppendFixed4(std::string& out, double value) {
 
 }  // namespace
 
-void TAnalogTextCache::AppendCell(std::string& out, const TOrmSensor& sensor, bool notGraph,
-                                  bool fiveVolt, bool doublePrecision, uint8_t high, uint8_t low) {
+TCellText TAnalogTextCache::AppendCell(std::string& out, const TOrmSensor& sensor,
+                                       bool notGraph, bool fiveVolt, bool doublePrecision,
+                                       uint8_t high, uint8_t low) {
     if (!notGraph) {
         double value = sensor.Value(FUnits, AnalogVolts(doublePrecision, fiveVolt, high, low));
-        if (AppendFixed4(out, value)) return;
+        if (AppendFixed4(out, value)) return TCellText::FourDecimals;
         out += ',';
         // A reading that is not a number cannot be charted or read back.
-        if (std::isfinite(value))
+        if (std::isfinite(value)) {
             AppendFloatToStrFixed(out, value, 10, 4, 10);
-        else
-            out += PadLeft(FNotForGraphing, 10);
-        return;
+            return TCellText::Other;
+        }
+        out += PadLeft(FNotForGraphing, 10);
+        return TCellText::NotForGraphing;
     }
     out += FNotGraphCell;
+    return TCellText::NotForGraphing;
 }
 
 const TOrmSensor& ChannelSensor(const TOrmSensorFormat& format, int index, int& slot) {
@@ -245,6 +258,22 @@ private:
 
     std::string FDateTimeText, FBank1, FBank2, FMidnight;
     TDateTimeItems FDateTimeItems;
+    // The day and second of FDateTimeText.
+    int64_t FLineDay = 0;
+    int FLineSecond = 0;
+    bool FHasLineTime = false;
+
+    // The CSV copy written from the values (null when the copy reads the PRN lines
+    // back, or gave up). Each bank's CSV cells are its PRN cells, except those
+    // converted: `Text` holds the bank's CSV cells up to PRN position `Copied`.
+    TCsvCopy* FCsv = nullptr;
+    bool FCsvTakesNotForGraphing = false;
+    struct TCsvCells {
+        std::string Text;
+        size_t Copied = 0;
+    };
+    TCsvCells FCsvCells[2];
+    void CsvCell(const std::string& bank, size_t start, TCellText kind);
 
     // The active analog channels of each bank, worked out once.
     struct TAnalogColumn {
@@ -287,6 +316,35 @@ private:
             text += PadLeft(FSettings.NotForGraphingValue, 10);
     }
 };
+
+// The not-for-graphing text is one item of a PRN line's comma text, which the CSV
+// cells written from the values rely on.
+bool IsOneItem(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',') return false;
+    return true;
+}
+
+void TDataPass::CsvCell(const std::string& bank, size_t start, TCellText kind) {
+    if (!FCsv || kind == TCellText::FourDecimals ||
+        (kind == TCellText::NotForGraphing && FCsvTakesNotForGraphing))
+        return;
+    TCsvCells& cells = FCsvCells[&bank == &FBank1 ? 0 : 1];
+    cells.Text.append(bank, cells.Copied, start - cells.Copied);
+    // The cell is a comma, blanks and one item.
+    size_t item = start + 1;
+    while (item < bank.size() && bank[item] == ' ') ++item;
+    cells.Text += ',';
+    try {
+        FCsv->Writer().AppendCell(std::string_view(bank).substr(item), cells.Text);
+    } catch (const std::exception&) {
+        // As when the PRN line is read back: the CSV text is made from the finished PRN.
+        FCsv->Fail();
+        FCsv = nullptr;
+    }
+    cells.Copied = bank.size();
+}
 
 std::string TDataPass::Variables() const {
     return IntToStr(FYear) + "," + "Month = " + IntToStr(FMonth) + "," + "Day = " + IntToStr(FDay) +
@@ -377,6 +435,10 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
     FData = FSource.data();
     FSize = FSource.size();
     FPos = 0;
+    if (FLists.Prn.Copy && !FLists.Prn.Copy->Failed() && IsOneItem(FSettings.NotForGraphingValue)) {
+        FCsv = FLists.Prn.Copy;
+        FCsvTakesNotForGraphing = FSettings.NotForGraphingValue == FCsv->Writer().NotForGraphing();
+    }
     int m = 0, d = 0;
     DecodeDate(referenceDate, FYear, m, d);
     FStrobeMultiplier = FFormat.Strobe.coef[1];
@@ -440,6 +502,10 @@ bool TDataPass::Run(TDateTime referenceDate, TDateTime& endDate) {
         const size_t roundStart = FPos;
         FBank1.clear();
         FBank2.clear();
+        for (TCsvCells& cells : FCsvCells) {
+            cells.Text.clear();
+            cells.Copied = 0;
+        }
         for (int k = 1; k <= bankSteps && !FEnd; ++k)
             if (!ReadRecord(k)) return false;
         StoreLine();
@@ -606,6 +672,14 @@ void TDataPass::MakeDateTimeText() {
     else if (part >= 1 && part <= 9) ms -= part;
     FCurrent = double(ms) / MSecsPerDay;
     FDateTimeText = FDateTimeItems.Text(ms);
+    int64_t day = ms / 86400000, msOfDay = ms % 86400000;
+    if (msOfDay < 0) {
+        msOfDay += 86400000;
+        --day;
+    }
+    FLineDay = day;
+    FLineSecond = int(msOfDay / 1000);
+    FHasLineTime = true;
 }
 
 bool TDataPass::ReadRecord(int bankStep) {
@@ -646,13 +720,18 @@ void TDataPass::ReadFields(bool onFirstBank) {
     for (const TAnalogColumn& col : FColumns[onFirstBank ? 0 : 1]) {
         uint8_t high = Read();
         uint8_t low = dp ? Read() : 0;
-        FCache.AppendCell(text, *col.Sensor, col.NotGraph, col.FiveVolt, dp, high, low);
+        const size_t start = text.size();
+        const TCellText kind =
+            FCache.AppendCell(text, *col.Sensor, col.NotGraph, col.FiveVolt, dp, high, low);
+        if (kind != TCellText::FourDecimals) CsvCell(text, start, kind);
     }
     if (H.AccumEnabled) {
         for (int c = 1; c <= 7; ++c) {
             if (!H.AccumActive[c] || (c >= 6 && H.AccumOverflow)) continue;
+            const size_t start = text.size();
             text += ',';
             AppendIntToStr(text, Read(), 10);
+            CsvCell(text, start, TCellText::Other);
         }
     }
     if (FFortyEight) {
@@ -660,9 +739,15 @@ void TDataPass::ReadFields(bool onFirstBank) {
         bool noFirstBank = FBank1.empty();
         std::string& other = noFirstBank ? FBank1 : FBank2;
         const std::string placeholder = "," + PadLeft(FSettings.NotForGraphingValue, 10);
-        for (int c = 1; c <= 8; ++c)
-            if (H.AnalogActive[c]) other += placeholder;
+        for (int c = 1; c <= 8; ++c) {
+            if (!H.AnalogActive[c]) continue;
+            const size_t start = other.size();
+            other += placeholder;
+            CsvCell(other, start, TCellText::NotForGraphing);
+        }
+        const size_t start = other.size();
         other += noFirstBank ? ",       1" : ",       0";
+        CsvCell(other, start, TCellText::Other);
     }
     if (H.StrobeAccumEnabled) {
         int64_t count;
@@ -676,7 +761,9 @@ void TDataPass::ReadFields(bool onFirstBank) {
             count = Read();
         }
         double x = double(count) * FStrobeMultiplier;
+        size_t start = text.size();
         AppendStrobeCell(text, x);
+        CsvCell(text, start, TCellText::Other);
         if (FSettings.TotalStrobeDaily) {
             if (FFirstStrobe) {
                 FBase = x;
@@ -687,7 +774,9 @@ void TDataPass::ReadFields(bool onFirstBank) {
             if (FPrevX > x) FBase = -FStrobeMultiplier - FTotal;
             FTotal = x - FBase;
             if (FIsMidnight) FMidnight = FBank1 + "," + PadLeft(FloatToStrFixed(0, 15, 2), 10);
+            start = text.size();
             AppendStrobeCell(text, FTotal);
+            CsvCell(text, start, TCellText::Other);
             FPrevX = x;
             if (FIsMidnight) {
                 FBase = x;
@@ -699,6 +788,7 @@ void TDataPass::ReadFields(bool onFirstBank) {
         const size_t itemStart = text.size();
         text += ',';
         AppendIntToStr(text, Read(), 10);
+        CsvCell(text, itemStart, TCellText::Other);
         if (onFirstBank && FIsMidnight && FSettings.TotalStrobeDaily && H.StrobeAccumEnabled)
             FMidnight.append(text, itemStart, std::string::npos);
     }
@@ -721,7 +811,15 @@ void TDataPass::StoreLine() {
         FLists.Prn.AddPieces(FDateTimeText, FMidnight);
         return;
     }
-    FLists.Prn.AddPieces(FDateTimeText, FBank1, FBank2);
+    if (!FCsv || !FHasLineTime) {
+        FLists.Prn.AddPieces(FDateTimeText, FBank1, FBank2);
+        return;
+    }
+    FLists.Prn.AddPiecesWithoutCopy(FDateTimeText, FBank1, FBank2);
+    const std::string_view bank1(FBank1), bank2(FBank2);
+    FCsv->AddRecordLine(FLists.Prn.LastLine(), FLineDay, FLineSecond,
+                        {FCsvCells[0].Text, bank1.substr(FCsvCells[0].Copied), FCsvCells[1].Text,
+                         bank2.substr(FCsvCells[1].Copied)});
 }
 
 }  // namespace

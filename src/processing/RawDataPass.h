@@ -62,6 +62,18 @@ struct TLineList {
         LastLineStart = std::string::npos;
         if (Copy) Copy->Clear();
     }
+    // Appends the pieces of a line, then the line end, leaving the CSV copy to the
+    // caller (see TCsvCopy::AddRecordLine).
+    template <typename... T>
+    void AddPiecesWithoutCopy(const T&... pieces) {
+        LastLineStart = Body.size();
+        (Body.append(pieces), ...);
+        Body.append("\r\n");
+    }
+    // The last line added, without its line end.
+    std::string_view LastLine() const {
+        return std::string_view(Body).substr(LastLineStart, Body.size() - LastLineStart - 2);
+    }
     // The whole text, lines ended by CR LF. Leaves the list empty.
     std::string TakeText();
 
@@ -83,6 +95,12 @@ struct TDataPassSettings {
     bool RunningAsScanner = false;
 };
 
+// What a value cell of a PRN line holds, which tells whether its CSV cell is the
+// same text: a value with four decimals ("-12345.6789", no leading zero, never a
+// negative zero) always is; the not-for-graphing text is when the CSV takes it as
+// such; any other text is converted.
+enum class TCellText { FourDecimals, NotForGraphing, Other };
+
 // Writes the cells of analog readings: the engineering value of the reading's
 // volts by the column's sensor, or the not-for-graphing text.
 class TAnalogTextCache {
@@ -91,8 +109,8 @@ public:
     ~TAnalogTextCache();
     // Appends the cell of the reading (`high`, `low` the bytes; `low` unused in
     // single precision): a comma and the value text padded to 10 characters.
-    void AppendCell(std::string& out, const TOrmSensor& sensor, bool notGraph, bool fiveVolt,
-                    bool doublePrecision, uint8_t high, uint8_t low);
+    TCellText AppendCell(std::string& out, const TOrmSensor& sensor, bool notGraph,
+                         bool fiveVolt, bool doublePrecision, uint8_t high, uint8_t low);
 
 private:
     const TUnits& FUnits;

@@ -13,6 +13,8 @@
 #include "sensors/UnitsUnit.h"
 #include "support/RawBuilder.h"
 #include "util/ConvertError.h"
+#include "util/DateTimeUtils.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -81,6 +83,60 @@ TEST(CsvLineWriter, NotForGraphingValueFormatsAndColumns) {
               "POWER INTERRUPTION,        ");
 }
 
+TEST(CsvLineWriter, DateAndTimeFromTheValuesAsFromThePrnItems) {
+    // The processor writes the CSV date and time of a record line from the day and
+    // second it wrote the PRN items from: the text must be the one read back from
+    // "mm/dd/yy","hh:mm:ss", two-digit year and all.
+    const TDateTime times[] = {
+        EncodeDateTime(2024, 3, 5, 14, 30, 0, 0),   // an afternoon (12-hour clocks)
+        EncodeDateTime(2024, 3, 5, 0, 0, 0, 0),     // midnight
+        EncodeDateTime(2024, 3, 5, 23, 59, 59, 0),  // the last second of a day
+        EncodeDateTime(2024, 2, 29, 12, 0, 0, 0),   // a leap day
+        EncodeDateTime(2024, 12, 31, 23, 0, 0, 0),  // a year end
+        EncodeDateTime(1999, 12, 31, 23, 59, 59, 0),
+        EncodeDateTime(2000, 1, 1, 0, 0, 1, 0),
+        EncodeDateTime(1969, 12, 31, 6, 0, 0, 0),   // "69" is read as 2069
+        EncodeDateTime(1970, 1, 1, 18, 0, 0, 0),    // "70" as 1970
+        EncodeDateTime(2075, 7, 4, 12, 0, 0, 0),    // "75" as 1975
+    };
+    struct {
+        const char *Date, *Time;
+        bool OneColumn, Offset;
+    } formats[] = {
+        {"yyyy-mm-dd", "hh:mm:ss", true, true},
+        {"dd/mm/yyyy", "hh:nn:ss", false, false},
+        {"mm/dd/yy", "h:nn:ss am/pm", true, false},
+        {"d-m-yy", "hh:nn AMPM", false, true},
+        {"yyyy-mm-dd hh", "hh:nn", true, false},  // a date pattern with time letters
+        {"dddd d mmmm yyyy", "s", false, false},
+    };
+    std::vector<std::string> head(9, "\"\"");
+    head[2] = "\"FILE TYPE   :\",\"01 6B\"";  // a UTC offset of -05:00
+    for (const auto& f : formats) {
+        TCsvLineWriter fromValues('-', f.Date, ':', f.Time, f.OneColumn, f.Offset, "NFG");
+        TCsvLineWriter fromText('-', f.Date, ':', f.Time, f.OneColumn, f.Offset, "NFG");
+        fromValues.UseHeader(head);
+        fromText.UseHeader(head);
+        for (TDateTime t : times) {
+            const std::string prn =
+                "\"" + FormatDateTime("mm/dd/yy", t) + "\",\"" + FormatDateTime("hh:nn:ss", t) + "\"";
+            SCOPED_TRACE(std::string(f.Date) + " " + f.Time + ": " + prn);
+            const int64_t day = int64_t(std::floor(t));
+            const int second = int(std::llround((t - std::floor(t)) * SecsPerDay));
+            std::string expected, actual = "x";
+            fromText.AppendDataLine(prn, expected);
+            ASSERT_TRUE(fromValues.AppendDateTime(day, second, actual));
+            EXPECT_EQ(actual + ",", "x" + expected);
+        }
+    }
+    // A date the PRN line cannot carry is left to the conversion of the line's text.
+    TCsvLineWriter writer('-', "yyyy-mm-dd", ':', "hh:mm:ss", true, false, "NFG");
+    std::string out;
+    EXPECT_FALSE(writer.AppendDateTime(int64_t(EncodeDate(9999, 12, 31)) + 1, 0, out));
+    EXPECT_FALSE(writer.AppendDateTime(int64_t(EncodeDate(1, 1, 1)) - 1, 0, out));
+    EXPECT_EQ(out, "");
+}
+
 TEST(CsvLineWriter, LinesThatCannotBeReadThrow) {
     const char* bad[] = {
         "",                                        // no date and time
@@ -133,6 +189,28 @@ TEST(CsvCopy, LinesRemovalAndAHeaderThatChangesLength) {
               "POWER INTERRUPTION\r\n");
 }
 
+TEST(CsvCopy, RecordLinesFromTheValues) {
+    TCsvLineWriter writer('-', "yyyy-mm-dd", ':', "hh:mm:ss", true, true, "NFG");
+    TCsvCopy copy(writer);
+    copy.Begin(Head("00:00:00"));
+    const int64_t day = int64_t(EncodeDate(2024, 3, 5));
+    const std::string prn = "\"03/05/24\",\"14:30:00\",    1.5000,         7";
+    // Cells come in pieces: converted ones and runs of PRN cells taken as they are.
+    copy.AddRecordLine(prn, day, 14 * 3600 + 30 * 60, {",    1.5000", "", ",    7.0000", ""});
+    copy.AddRecordLine("\"03/05/24\",\"14:45:00\"", day, 14 * 3600 + 45 * 60, {});
+    copy.AddRecordLine("\"03/05/24\",\"15:00:00\"", day, 15 * 3600, {",    2.0000"});
+    copy.RemoveLast();
+    // A day the PRN line's date cannot stand for: the line's text is converted.
+    copy.AddRecordLine(prn, 3000000, 0, {",    9.9999"});
+    std::string text;
+    ASSERT_TRUE(copy.TakeText(Head("14:30:00"), text));
+    const std::string lines = text.substr(text.find("\"m       \"\r\n") + 12);
+    EXPECT_EQ(lines,
+              "2024-03-05 14:30:00-05:00,    1.5000,    7.0000\r\n"
+              "2024-03-05 14:45:00-05:00,\r\n"
+              "2024-03-05 14:30:00-05:00,    1.5000,    7.0000\r\n");
+}
+
 TEST(CsvCopy, GivesUpOnALineItCannotReadOrAHeaderWithLineBreaks) {
     TCsvLineWriter writer('-', "yyyy-mm-dd", ':', "hh:mm:ss", true, false, "NFG");
     TCsvCopy copy(writer);
@@ -159,6 +237,8 @@ struct TCsvOptions {
     std::string DateFormat = "yyyy-mm-dd", TimeFormat = "hh:mm:ss";
     bool OneColumn = true, Offset = true;
     std::string NotForGraphing = "NFG";
+    // The not-for-graphing text of the PRN cells when it is not the CSV's.
+    std::string PrnNotForGraphing = "";
 };
 
 struct TRecording {
@@ -232,6 +312,44 @@ std::vector<TRecording> Recordings() {
         out.push_back({"multiplexed", raw.Text(), Volts()});
     }
     {
+        // Negative readings, readings of 100000 and more (written with ten
+        // significant digits, not from their digits) and a not-for-graphing column.
+        TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::GZ);
+        h.AnalogsEnabled = h.DoublePrecision = true;
+        for (int c = 1; c <= 4; ++c) h.AnalogActive[c] = true;
+        h.SampleRate = {0, 10, 0};
+        TRawBuilder raw(h);
+        raw.TimedRecording(start, 30, [](int i, TDateTime) { return Values(i, 4); }).EndMark();
+        TOrmSensorFormat f = Volts();
+        f.Channel[1].coef[0] = -60000;
+        f.Channel[1].coef[1] = 80000;
+        f.Channel[2].coef[1] = -3.21;
+        f.Channel[3].Name = "NotGraph";
+        f.Channel[4].coef[0] = -1e9;
+        f.Channel[4].coef[1] = 3e9;
+        out.push_back({"negative and large values", raw.Text(), f});
+    }
+    {
+        // Over the year end of 1969: the CSV reads "69" back as 2069, "70" as 1970.
+        TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::GZ);
+        h.AnalogsEnabled = true;
+        h.AnalogActive[1] = true;
+        h.SampleRate = {2, 0, 0};
+        TRawBuilder raw(h);
+        raw.TimedRecording(EncodeDateTime(1969, 12, 31, 12, 0, 0, 0), 12,
+                           [](int i, TDateTime) { return Values(i, 1); })
+            .EndMark();
+        out.push_back({"1969 to 1970", raw.Text(), Volts()});
+    }
+    // Recordings of the golden cases: exception stamps, power interruptions,
+    // summaries, placeholders of a 48-hour recording.
+    for (const char* name : {"exception_stamps_utc_z", "gz_power_interruptions",
+                             "no_exception_source_48h", "strobe1_summaries"}) {
+        const std::string file =
+            std::string(ORVANE_TEST_DATA) + "/processing/golden/" + name + "/input.raw";
+        out.push_back({name, ReadFileText(file), Volts()});
+    }
+    {
         // A recording that ends after the file date: the year search runs again.
         TDecodedLoggerHeader h = MakeTestLoggerHeader(TTestLoggerType::KB16);
         h.AnalogsEnabled = true;
@@ -254,6 +372,12 @@ TEST(ProcessorCsv, SameBytesAsConvertingTheFinishedPrn) {
         {"date pattern with hours", "yyyy-mm-dd hh", "hh:nn", false, true},
         {"not-for-graphing text with blanks", "yyyy-mm-dd", "hh:mm:ss", true, false, "n a"},
         {"not-for-graphing text with a line break", "yyyy-mm-dd", "hh:mm:ss", true, false, "N\r\nA"},
+        {"12-hour clock", "mm/dd/yyyy", "hh:nn:ss am/pm", false, true},
+        {"not-for-graphing text a number", "yyyy-mm-dd", "hh:mm:ss", true, false, "-9"},
+        {"PRN not-for-graphing text a number the CSV reads", "yyyy-mm-dd", "hh:mm:ss", true,
+         false, "n/a", "-9"},
+        {"PRN not-for-graphing text the CSV cannot read", "yyyy-mm-dd", "hh:mm:ss", true, false,
+         "n/a", "none"},
     };
     const TUnits units;
     const int32_t fileAge = DateTimeToFileDate(EncodeDate(2024, 6, 1));
@@ -263,12 +387,14 @@ TEST(ProcessorCsv, SameBytesAsConvertingTheFinishedPrn) {
             SCOPED_TRACE(std::string(rec.Name) + ", " + o.Name);
             std::string prn, min, max, avg, csv, error;
             bool removed = false;
+            const std::string& prnNotForGraphing =
+                o.PrnNotForGraphing.empty() ? o.NotForGraphing : o.PrnNotForGraphing;
             const bool ok = ProcessRAWFileAsStreams(
-                rec.Raw, prn, min, max, avg, csv, rec.Format, units, fileAge, o.NotForGraphing,
+                rec.Raw, prn, min, max, avg, csv, rec.Format, units, fileAge, prnNotForGraphing,
                 rec.TotalStrobeDaily, false, true, false, true, '-', o.DateFormat, ':',
                 o.TimeFormat, o.OneColumn, o.Offset, o.NotForGraphing, true, removed, error);
             std::vector<std::string> lines = SplitLines(prn);
-            ASSERT_GT(lines.size(), 12u);
+            ASSERT_GT(lines.size(), 9u);  // header lines and data
             try {
                 ConvertPrnDateTimesToISO8601(lines, '-', o.DateFormat, ':', o.TimeFormat,
                                              o.OneColumn, o.Offset, o.NotForGraphing, rec.Format);
