@@ -143,10 +143,15 @@ void TFileLoader::RunCommandLine(const TCommandLinePlan& plan) {
     case cmLoadProjects:
         if (!plan.ProjectsFolder.empty()) FWindow.OfferPackedProjects(plan.ProjectsFolder);
         return;
-    case cmImageExport:
-        for (const TCommandLineLoad& l : plan.Loads) LoadRecorded(l.HistoryCode, l.FileName, l.Prefix, l.ClearChartFirst);
-        FWindow.ExportChartImage(plan.Image);
+    case cmImageExport: {
+        // Charted: every file loaded without an error.
+        const int errors = FWindow.MessageBoxes().ErrorsGiven();
+        bool charted = !plan.Loads.empty();
+        for (const TCommandLineLoad& l : plan.Loads)
+            if (!LoadRecorded(l.HistoryCode, l.FileName, l.Prefix, l.ClearChartFirst)) charted = false;
+        FWindow.ExportChartImage(plan.Image, charted && FWindow.MessageBoxes().ErrorsGiven() == errors);
         return;
+    }
     }
 }
 
