@@ -27,6 +27,7 @@
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
+#include "SiteFileDialogs.h"
 #include "SplashForm.h"
 #include "WindowCommandQueue.h"
 #include "logger/link/PortNames.h"
@@ -340,8 +341,8 @@ void TMainWindow::BuildMenu() {
         UpdateCaption();
         FStatus->setText("New site download");
     });
-    Missing(file, "Open Site Download", NotYet("status and chart pages that show a site file"));
-    Missing(file, "Save Site Download As", NotYet("status and chart pages that show a site file"));
+    Wired(file, "Open Site Download", [this] { OpenSiteDownloads(*this); });
+    Wired(file, "Save Site Download As", [this] { SaveSiteDownloadWithDialog(*this); });
     QMenu* reopen = sub(file, "Reopen");
     reopen->menuAction()->setEnabled(false);
     reopen->menuAction()->setToolTip("No file has been opened yet");
