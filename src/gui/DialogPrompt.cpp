@@ -74,6 +74,7 @@ void TDialogMessageSink::DisplayWarning(const std::string& text) { Show(mkWarnin
 void TDialogMessageSink::DisplayInfo(const std::string& text) { Show(mkInfo, text); }
 
 void TDialogMessageSink::Show(TKind kind, const std::string& text) {
+    if (kind == mkError) ++FErrors;
     if (FUnattended) {
         std::fprintf(stderr, "%s: %s\n", kind == mkError ? "Error" : kind == mkWarning ? "Warning" : "Information",
                      text.c_str());

@@ -51,6 +51,8 @@ public:
     void SetClosing() { FClosing = true; }
     // Unattended (pictures, tests): every message goes to standard error instead.
     void SetUnattended() { FUnattended = true; }
+    // How many errors were given so far (shown, written or dropped).
+    int ErrorsGiven() const { return FErrors; }
     QString Title;
 
 private:
@@ -59,4 +61,5 @@ private:
     QPointer<QWidget> FParent;
     std::atomic<bool> FClosing{false};
     std::atomic<bool> FUnattended{false};
+    std::atomic<int> FErrors{0};
 };

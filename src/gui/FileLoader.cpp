@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -12,7 +13,9 @@
 #include "app/FileOpening.h"
 #include "app/MacroLines.h"
 #include "ProjectWindows.h"
+#include "projects/SiteFileExport.h"
 #include "projects/UnpackProjectUnit.h"
+#include "util/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +87,7 @@ void TFileLoader::Dispatch(const TFileDispatch& d, const std::string& fileName, 
     case faLoadSiteFile:
         RunPageAction("StatusTabSheet", "ShowSite");
         RunPageAction("ChartTabSheet", "ShowSite");
+        ShowSiteFileName(fileName);
         return;
     case faLoadChartFile:
         FGraphFileType = r.GraphFileType;
@@ -117,6 +121,22 @@ void TFileLoader::Dispatch(const TFileDispatch& d, const std::string& fileName, 
     }
 }
 
+void TFileLoader::ShowSiteFileName(const std::string& fileName) {
+    TProjectManager& projects = FWindow.Projects();
+    projects.SiteDescription = ExtractFileNameNoExt(fileName);
+    FWindow.setWindowTitle(
+        QString::fromStdString(SiteCaption(EditionTitle(FWindow.Edition()), projects.ActiveProject, fileName)));
+    if (FWindow.Edition() != edFull) return;
+    // The page that was in front when the site was saved.
+    const std::string& page = FWindow.Site().ButtonDown;
+    const char* button = page == "Config"    ? "Setu&p"
+                         : page == "Monitor" ? "&Sensors"
+                         : page == "Sensor"  ? "&Calibrate"
+                         : page == "Notepad" ? "&Notepad"
+                                             : "&Data";
+    if (QPushButton* b = FWindow.Button(button)) FWindow.SelectButton(b);
+}
+
 void TFileLoader::RebuildReopenMenu() {
     if (!FReopen) return;
     FReopen->clear();
@@ -143,10 +163,15 @@ void TFileLoader::RunCommandLine(const TCommandLinePlan& plan) {
     case cmLoadProjects:
         if (!plan.ProjectsFolder.empty()) FWindow.OfferPackedProjects(plan.ProjectsFolder);
         return;
-    case cmImageExport:
-        for (const TCommandLineLoad& l : plan.Loads) LoadRecorded(l.HistoryCode, l.FileName, l.Prefix, l.ClearChartFirst);
-        FWindow.ExportChartImage(plan.Image);
+    case cmImageExport: {
+        // Charted: every file loaded without an error.
+        const int errors = FWindow.MessageBoxes().ErrorsGiven();
+        bool charted = !plan.Loads.empty();
+        for (const TCommandLineLoad& l : plan.Loads)
+            if (!LoadRecorded(l.HistoryCode, l.FileName, l.Prefix, l.ClearChartFirst)) charted = false;
+        FWindow.ExportChartImage(plan.Image, charted && FWindow.MessageBoxes().ErrorsGiven() == errors);
         return;
+    }
     }
 }
 

@@ -44,6 +44,8 @@ public:
 private:
     void Dispatch(const TFileDispatch& d, const std::string& fileName, const std::string& prefix);
     void RebuildReopenMenu();
+    // The caption and site label of a site file shown, and the page it was saved on.
+    void ShowSiteFileName(const std::string& fileName);
     // Runs a page's named action; false when the page or the action is missing.
     bool RunPageAction(const QString& pageId, const std::string& action);
     void ClearChart();

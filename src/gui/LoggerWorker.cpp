@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "logger/records/LoggerAddress.h"
+#include "operations/SensorNotepadOperations.h"
 
 TLoggerWorker::TLoggerWorker(TProjectEnvironment env, TPromptInterface& prompt, TMessageSink& messages)
     : FEnv(std::move(env)),
@@ -101,6 +102,8 @@ void TLoggerWorker::Prepare(const TWorkerRequest& request) {
     FState.CurrentProject = &FProject;
     FState.ActiveProject = FProject.Name;
     FState.ActiveProjectPath = FProjectFolder.string();
+    FState.DoPartialMemoryDownload = request.PartialSector > 0;
+    FState.PartialMemoryDownloadSector = request.PartialSector > 0 ? request.PartialSector : 1;
     if (!FUnitsLoaded) {
         FUnitsLoaded = true;
         const auto units = FEnv.ProgramFolder / "Units.xml";
@@ -281,4 +284,31 @@ bool TLoggerWorker::RunOnLink(const QString& title, const TWorkerRequest& reques
         r.Text = (title + (r.Ok ? ": finished" : ": did not finish")).toStdString();
         return r;
     }, showProgress);
+}
+
+bool TLoggerWorker::UpdateFirmware(const TWorkerRequest& request, const std::string& firmwareFile,
+                                   const TFirmwareSettings& settings) {
+    return Start("Changing firmware", request, [this, request, firmwareFile, settings] {
+        TWorkerResult r;
+        TFirmwareUpdater updater(FLogger, *this, FPrompt, FMessages, settings);
+        // The programmer is handed the port itself; any other address is refused
+        // by the update with its own message.
+        const TAddressBarChoice choice =
+            ReadAddressBar(request.AddressText, FProject.Options.UsePacketsOverTCPIP, request.Generation);
+        updater.AddressText =
+            choice.Kind == atDirect && !choice.DirectPort.empty() ? choice.DirectPort : request.AddressText;
+        updater.FirmwareFileName = firmwareFile;
+        r.Ok = updater.UpdateFirmwareWithRestore(*FController);
+        emit FirmwareOutput(QString::fromStdString(updater.Output));
+        r.Text = r.Ok ? "The firmware was changed" : "The firmware was not changed";
+        return r;
+    });
+}
+
+bool TLoggerWorker::ClearSensors(const TWorkerRequest& request) {
+    return RunOnLink("Clearing sensors", request, [](TSiteVisitController& visit) {
+        const TSiteVisitContext& c = visit.Context();
+        TSensorNotepadOperations sensors({c.Logger, c.Prompt, c.Messages, visit.ShouldRetryOnComError, {}}, c.Format);
+        return sensors.ClearSensorsInNotepad();
+    });
 }

@@ -33,6 +33,7 @@
 #include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "visit/ComErrorDialogs.h"
+#include "visit/FirmwareUpdate.h"
 #include "visit/LoggerConnection.h"
 #include "visit/SiteVisitController.h"
 
@@ -45,6 +46,9 @@ struct TWorkerRequest {
     TVestrelProject Project;   // a copy of the open project
     std::filesystem::path ProjectFolder;
     std::string ApplicationTitle = "Orvane 4";
+    // The memory sector the download reads alone (the sector choice of the
+    // recovery menu); 0: the sectors the logger's header names.
+    int PartialSector = 0;
 };
 
 // How an operation ended.
@@ -79,6 +83,14 @@ public:
     // wizards' live readings): no OperationStarted and no ProgressChanged.
     bool RunOnLink(const QString& title, const TWorkerRequest& request,
                    std::function<bool(TSiteVisitController&)> step, bool showProgress = true);
+    // New firmware for the logger on the address bar's direct line, its
+    // configuration, notepad and sensor information written back after; the
+    // confirmation is asked first. What the programmer printed comes back
+    // through FirmwareOutput.
+    bool UpdateFirmware(const TWorkerRequest& request, const std::string& firmwareFile,
+                        const TFirmwareSettings& settings);
+    // Removes the sensor information from the logger's notepad, after asking.
+    bool ClearSensors(const TWorkerRequest& request);
 
     // The Cancel button; true when the running operation took the request.
     bool Cancel();
@@ -95,6 +107,8 @@ signals:
     void StatusText(const QString& text);
     // Something went through the link (the activity lights).
     void Activity();
+    // The firmware programmer's output of the last update.
+    void FirmwareOutput(const QString& text);
 
 private:
     using TWork = std::function<TWorkerResult()>;

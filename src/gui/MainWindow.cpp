@@ -24,9 +24,12 @@
 #include "ActivityLights.h"
 #include "CalibrationCertificate.h"
 #include "FileLoader.h"
+#include "FirmwareWindow.h"
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
+#include "SectorChoiceDialog.h"
+#include "SiteFileDialogs.h"
 #include "SplashForm.h"
 #include "WindowCommandQueue.h"
 #include "logger/link/PortNames.h"
@@ -340,8 +343,8 @@ void TMainWindow::BuildMenu() {
         UpdateCaption();
         FStatus->setText("New site download");
     });
-    Missing(file, "Open Site Download", NotYet("status and chart pages that show a site file"));
-    Missing(file, "Save Site Download As", NotYet("status and chart pages that show a site file"));
+    Wired(file, "Open Site Download", [this] { OpenSiteDownloads(*this); });
+    Wired(file, "Save Site Download As", [this] { SaveSiteDownloadWithDialog(*this); });
     QMenu* reopen = sub(file, "Reopen");
     reopen->menuAction()->setEnabled(false);
     reopen->menuAction()->setToolTip("No file has been opened yet");
@@ -400,10 +403,15 @@ void TMainWindow::BuildMenu() {
           step("Complete memory transfer", [](TSiteVisitController& c) { return c.DoRecoveryMemoryTransfer(); }));
     cmt(gen1, "64k complete memory transfer with Notepad", ms64WithNotepad);
     QMenu* gen2 = sub(recovery, "Gen. 2 Logger");
-    Missing(gen2, "Select Sector To download", NotYet("partial download panel (sector choice)"));
+    Wired(gen2, "Select Sector To download", [this] { SelectSectorToDownload(*this); });
     QMenu* allSectors = sub(gen2, "Download all sectors individually");
-    for (const char* caption : {"Automatic", "2048kB Memory", "4096kB Memory"})
-        Missing(allSectors, caption, NotYet("partial download panel (sector choice)"));
+    // One site per sector: the logger's own count, 31 or 63 sectors.
+    const std::pair<const char*, int> sectorCounts[] = {{"Automatic", 0}, {"2048kB Memory", 31}, {"4096kB Memory", 63}};
+    for (const auto& [caption, sectors] : sectorCounts)
+        Wired(allSectors, caption, step("Downloading all sectors individually", [n = sectors](TSiteVisitController& c) {
+                  c.AllSectorsPartialMemoryTransfer(n);
+                  return true;
+              }));
     QMenu* allCmt = sub(gen2, "Complete memory transfer of all sectors individually");
     const std::pair<const char*, TCMTMemorySize> sizes[] = {
         {"Automatic", msAutomatic}, {"2048kB Memory", ms2048kB}, {"4096kB Memory", ms4096kB}};
@@ -412,7 +420,7 @@ void TMainWindow::BuildMenu() {
                   return c.DoCompleteMemoryTransferAllSectors(size);
               }));
     logger->addSeparator();
-    Missing(logger, "Upgrade firmware", NotYet("firmware page"));
+    Wired(logger, "Upgrade firmware", [this] { ShowFirmwareWindow(*this); });
 
     QMenu* notepad = top("Notepad");
     const QString notepadPage = "notepad page";
@@ -433,7 +441,9 @@ void TMainWindow::BuildMenu() {
         });
     else
         Missing(sensors, "Calibrate Sensor", NotYet("calibration page"));
-    Missing(sensors, "Clear sensor information from data logger", NotYet("sensor format page's notepad writer"));
+    Wired(sensors, "Clear sensor information from data logger", [this] {
+        if (!FWorker->ClearSensors(Request())) Refused();
+    });
     sensors->addSeparator();
     const auto sensorFolder = [this] { return ProjectSubFolder(FProjects.ActiveProjectPath, "SEN"); };
     Wired(sensors, "Copy Calibration Sheet For Excel...",

@@ -122,7 +122,10 @@ public:
     void AppendDownloadIndicator(const QString& text);
     QString DownloadIndicator() const { return FDownloadIndicator; }
     void OfferPackedProjects(const std::string& folder);
-    void ExportChartImage(const TImageExportRequest& request);
+    // The command line's chart picture, then the end of the program: status 0
+    // when it was drawn, 1 when the file was not `charted` or drawing failed.
+    void ExportChartImage(const TImageExportRequest& request, bool charted);
+    const TDialogMessageSink& MessageBoxes() const { return FMessageBoxes; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

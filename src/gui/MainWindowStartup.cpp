@@ -98,17 +98,23 @@ void TMainWindow::AppendDownloadIndicator(const QString& text) { FDownloadIndica
 
 void TMainWindow::OfferPackedProjects(const std::string& folder) { ShowLoadProjectFiles(*this, folder); }
 
-void TMainWindow::ExportChartImage(const TImageExportRequest& request) {
+void TMainWindow::ExportChartImage(const TImageExportRequest& request, bool charted) {
     FState.ImageExportType = request.ImageType;
     FState.ImageExportWidth = request.Width;
     FState.ImageExportHeight = request.Height;
     FState.ImageExportFile = request.OutputFile;
-    if (!RunPageAction("ChartTabSheet", "ExportImage")) {
+    const int errors = FMessageBoxes.ErrorsGiven();
+    bool drawn = false;
+    if (!charted)
+        FMessages.DisplayError("The chart image " + request.OutputFile +
+                               " was not drawn: the data file could not be charted.");
+    else if (!RunPageAction("ChartTabSheet", "ExportImage"))
         FMessages.DisplayError("The chart image of " + request.OutputFile +
                                " cannot be drawn: the chart page is not part of this version yet.");
-        return;
-    }
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    else
+        drawn = FMessageBoxes.ErrorsGiven() == errors;
+    // The run ends once the messages still queued have been handled.
+    QTimer::singleShot(0, qApp, [drawn] { QCoreApplication::exit(drawn ? 0 : 1); });
 }
 
 bool TMainWindow::ShutDown() {

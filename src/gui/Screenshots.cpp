@@ -15,6 +15,7 @@
 #include "CalibrationCertificate.h"
 #include "ChartPage.h"
 #include "MainWindow.h"
+#include "MenuWindowPictures.h"
 #include "PresetWindows.h"
 #include "ProgressWindow.h"
 #include "ProjectWindowPictures.h"
@@ -191,6 +192,7 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
             }
         }
         DrawPresetWindows(window, save);
+        SaveMenuWindowPictures(window, save);
         for (TWizardKind kind : {wkSetValue, wkInvertAndSetValue})
             if (auto wizard = SampleSetValueWizard(window, kind))
                 save(*wizard, kind == wkSetValue ? "wizard-set-value" : "wizard-invert-and-set-value");

@@ -367,6 +367,12 @@ TPagePlug MakeStatusTabSheet(TPageServices& services) {
     };
     TPagePlug plug;
     plug.Widget = tabs;
+    // A site file opened in the window: its status header and clock as saved.
+    plug.Actions["ShowSite"] = [&services, tabs, status] {
+        const TSiteDownload& site = services.Site;
+        tabs->setCurrentWidget(status);
+        status->ShowRead(DecodedLoggerHeader(site.Logger.StatusLoggerHeader), site.Logger.ClockData, false);
+    };
     plug.Actions["NewConfiguration"] = [tabs, setup] {
         tabs->setCurrentWidget(setup);
         setup->NewConfiguration();

@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
     TPageRegistry pages;
     RegisterStandardPages(pages);
     setup.Pages = &pages;
+    // A chart picture for another program: nobody is there to answer a dialog,
+    // so messages go to standard error and the run ends on its own.
+    setup.Unattended = plan.Mode == cmImageExport && plan.Error.empty();
 
     if (!screenshots.empty()) {
         std::string error;
