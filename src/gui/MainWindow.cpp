@@ -514,11 +514,16 @@ void TMainWindow::WireWorker() {
     });
     connect(w, &TLoggerWorker::StatusText, FStatus, &QLabel::setText);
     connect(w, &TLoggerWorker::OperationFinished, this,
-            [this](const QString&, bool, bool, const QString& text, const QString& siteFile) {
+            [this](const QString&, bool ok, bool, const QString& text, const QString& siteFile) {
                 FLights->SetBusy(false);
                 FProgress->EndOperation();
                 FStatus->setText(text);
-                if (!siteFile.isEmpty()) FLastSiteFile = siteFile;
+                if (siteFile.isEmpty()) return;
+                FLastSiteFile = siteFile;
+                // A download the user started is shown at once, and is then the site the
+                // File menu saves; a command list or a scan goes on to its next site.
+                if (ok && !FCommandQueue->Running() && !FState.RunningAsScanner())
+                    LoadVestrelFile(siteFile.toStdString(), "");
             });
 }
 
