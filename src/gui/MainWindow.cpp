@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "ActivityLights.h"
+#include "CalibrateSensorDialog.h"
 #include "CalibrationCertificate.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
@@ -432,7 +433,7 @@ void TMainWindow::BuildMenu() {
             SelectButton(Button("&Calibrate"));
         });
     else
-        Missing(sensors, "Calibrate Sensor", NotYet("calibration page"));
+        Wired(sensors, "Calibrate Sensor", [this] { ShowCalibrateSensor(*this); });
     Missing(sensors, "Clear sensor information from data logger", NotYet("sensor format page's notepad writer"));
     sensors->addSeparator();
     const auto sensorFolder = [this] { return ProjectSubFolder(FProjects.ActiveProjectPath, "SEN"); };
