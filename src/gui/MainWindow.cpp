@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "ActivityLights.h"
+#include "CalibrateSensorDialog.h"
 #include "CalibrationCertificate.h"
 #include "FileLoader.h"
 #include "FirmwareWindow.h"
@@ -440,7 +441,7 @@ void TMainWindow::BuildMenu() {
             SelectButton(Button("&Calibrate"));
         });
     else
-        Missing(sensors, "Calibrate Sensor", NotYet("calibration page"));
+        Wired(sensors, "Calibrate Sensor", [this] { ShowCalibrateSensor(*this); });
     Wired(sensors, "Clear sensor information from data logger", [this] {
         if (!FWorker->ClearSensors(Request())) Refused();
     });

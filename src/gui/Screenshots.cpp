@@ -23,6 +23,7 @@
 #include "StatusPage.h"
 #include "SetupPage.h"
 #include "sensors/SensorsUnit.h"
+#include "CalibrateSensorDialog.h"
 #include "SetValueWizardDialog.h"
 #include "util/DateTimeUtils.h"
 #include "util/NumberText.h"
@@ -196,6 +197,7 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
         for (TWizardKind kind : {wkSetValue, wkInvertAndSetValue})
             if (auto wizard = SampleSetValueWizard(window, kind))
                 save(*wizard, kind == wkSetValue ? "wizard-set-value" : "wizard-invert-and-set-value");
+        if (auto calibrate = SampleCalibrateSensor(window)) save(*calibrate, "calibrate-sensor");
         TAboutBox about(edition, &window);
         save(about, "about");
         TProgressWindow& progress = window.ProgressWindow();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <stop_token>
 
+#include "logger/records/LoggerHeader.h"
 #include "logger/records/PrimaryHeader.h"
 
 class TLoggerHWInterface;
@@ -24,7 +25,7 @@ inline constexpr const char* WizardReadingFailedText =
     "There was a communications error trying to obtain current sensor readings from your datalogger.";
 
 struct TWizardReadingOptions {
-    int IntervalMs = 1000;  // from the end of one tick to the start of the next
+    int IntervalMs = 1000;  // from the end of one tick to the start of the next; 0: none
 };
 
 // crOK when stopped or ended by `onHeader`, crCancelled after a cancel, else the
@@ -32,3 +33,9 @@ struct TWizardReadingOptions {
 int RunWizardReadings(TLoggerHWInterface& logger, std::stop_token stop,
                       const std::function<bool(const TKB16DecodedPrimaryHeader&)>& onHeader,
                       TWizardReadingOptions options = {});
+
+// The same loop on the logger header of any logger type (OrmReadLoggerHeader,
+// 160 bytes), as the monitor page and the calibration pages read it.
+int RunLoggerHeaderReadings(TLoggerHWInterface& logger, std::stop_token stop,
+                            const std::function<bool(const TLoggerHeader&)>& onHeader,
+                            TWizardReadingOptions options = {});

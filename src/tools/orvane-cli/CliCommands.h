@@ -65,6 +65,8 @@ int CliFirmware(int argc, char** argv);
 int CliOpen(int argc, char** argv);
 // set-value PROJECT --sensor NAME --value V (--reading R | --address ADDRESS): the wizards.
 int CliSetValue(int argc, char** argv);
+// calibrate voltage|group ADDRESS ...: live voltages and the group calibration.
+int CliCalibrate(int argc, char** argv);
 // run LIST.cll --project DIR: a command list through the command queue.
 int CliRun(int argc, char** argv);
 // chart FILE --out PICTURE [...]: a data file's chart as PNG, JPEG, BMP or PDF

@@ -53,6 +53,7 @@ const TCliCommand Commands[] = {
     {"firmware", CliFirmware, "ADDRESS --file F --yes", "new firmware for a logger on a direct line"},
     {"open", CliOpen, "FILE", "open any file by its type, as the window does"},
     {"set-value", CliSetValue, "PROJECT --sensor NAME", "new sensor file showing a known value now"},
+    {"calibrate", CliCalibrate, "voltage|group ADDRESS", "live channel voltage, or a sensor group's calibration"},
     {"run", CliRun, "LIST.cll --project DIR", "carry out a command list unattended"},
 #ifdef ORVANE_CLI_CHART
     {"chart", CliChart, "FILE --out PICTURE", "a data file's chart as PNG, JPEG, BMP or PDF"},
