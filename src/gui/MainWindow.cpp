@@ -51,6 +51,12 @@ const TPageInfo Pages[] = {
     {"AccessoriesTabSheet", "modems and cables page"},
     {"SentrelTabSheet", "single-logger page"},
     {"AdminTabSheet", "administrator notepad page"},
+    // Engineering pages, reached through the Ctrl+Shift shortcuts only.
+    {"BlankTabSheet", "blank page"},
+    {"DiagnosticTabSheet", "diagnostic page"},
+    {"UploadSiteFileTabSheet", "site-upload page"},
+    {"ReadMemBlockTabSheet", "memory-block page"},
+    {"TestFloatEncodingTabSheet", "float encoding test page"},
 };
 
 const char* PageTitle(const QString& id) {

@@ -55,6 +55,8 @@ bool TMainWindow::RunPageAction(const QString& pageId, const std::string& action
     return true;
 }
 
+void TMainWindow::ShowStatusText(const QString& text) { FStatus->setText(text); }
+
 void TMainWindow::SelectGenerationEntry(int generation) { FGeneration->setCurrentIndex(generation == 2 ? 1 : 0); }
 
 void TMainWindow::ChangeActiveProject(const std::string& name, const std::string& path) {
