@@ -24,6 +24,7 @@
 #include "ActivityLights.h"
 #include "CalibrationCertificate.h"
 #include "FileLoader.h"
+#include "HelpFiles.h"
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
@@ -474,16 +475,12 @@ void TMainWindow::BuildMenu() {
     });
 
     QMenu* help = top("Help");
-    const auto helpFile = FEnv.ProgramFolder / (FEdition == edViewer ? "LumoraHelp" : "OrvaneHelp") /
-                          "Getting_Started" / "Getting_Started.html";
     for (const char* caption : {"Help Files", "Getting Started Guide"}) {
-        if (fs::is_regular_file(helpFile))
-            Wired(help, caption, [helpFile] {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile.string())));
-            });
+        const fs::path page = HelpPage(FEnv.ProgramFolder, caption);
+        if (!page.empty())
+            Wired(help, caption, [page] { OpenHelpPage(page); })->setData(QString::fromStdString(page.string()));
         else
-            Missing(help, caption, QString("The help files are not installed (%1)")
-                                       .arg(QString::fromStdString(helpFile.string())));
+            Missing(help, caption, "The help files are not installed (share/orvane/help)");
     }
     help->addSeparator();
     Wired(help, "About", [this] {
