@@ -16,6 +16,7 @@
 #include "EngineeringShortcuts.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
+#include "MainTimers.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
@@ -25,7 +26,11 @@
 void TMainWindow::BuildStartupParts(const TMainWindowSetup& setup) {
     FCommandQueue = std::make_unique<TWindowCommandQueue>(*this, setup.CommandIntervalMs);
     FFiles = std::make_unique<TFileLoader>(*this, FReopen);
-    InstallEngineeringShortcuts(*this);
+    auto* timers = new TMainTimers(*this);
+    TEngineeringShortcuts* shortcuts = InstallEngineeringShortcuts(*this);
+    connect(shortcuts, &TEngineeringShortcuts::WirelessWakeFinished, timers, [timers](bool woken) {
+        if (woken) timers->WirelessWoken();
+    });
 }
 
 bool TMainWindow::LoadVestrelFile(const std::string& fileName, const std::string& channelPrefix) {

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "gui/EngineeringShortcuts.h"
@@ -133,6 +134,8 @@ TEST_F(EngineeringShortcutsTest, WakesTheRadioModemOnTheWorker) {
     ASSERT_TRUE(WaitFor([&] { return finished == 1; }, 30000));
     EXPECT_TRUE(woken) << w.StatusText().toStdString();
     EXPECT_EQ(w.StatusText(), "The wireless modem is awake");
+    // The wireless-activity picture runs from the wake.
+    EXPECT_TRUE(w.findChild<QTimer*>("WirelessActiveTimer")->isActive());
 }
 
 TEST_F(EngineeringShortcutsTest, ASilentRadioModemIsReportedWithItsReason) {
@@ -160,6 +163,7 @@ TEST_F(EngineeringShortcutsTest, ASilentRadioModemIsReportedWithItsReason) {
     EXPECT_FALSE(woken);
     EXPECT_EQ(w.StatusText(), "No response was returned by the remote datalogger.");
     EXPECT_NE(messages.find(WirelessWakeFailedText), std::string::npos) << messages;
+    EXPECT_FALSE(w.findChild<QTimer*>("WirelessActiveTimer")->isActive());
 }
 
 }  // namespace
