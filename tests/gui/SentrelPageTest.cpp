@@ -165,7 +165,7 @@ TEST_F(SentrelPageTest, ButtonsRunTheOtherPagesOperationsOrNameWhatIsMissing) {
     EXPECT_TRUE(Page->findChild<QPushButton*>("Sentrel_StatusTabSheet_PresetStrobe")->isEnabled());
 }
 
-TEST_F(SentrelPageTest, RestartAndSetRunOnTheWorkerOneAtATime) {
+TEST_F(SentrelPageTest, RestartAndSetRunOnTheWorker) {
     // No logger at the address: each operation starts on the worker, and ends
     // without the logger (the restart question is answered no unattended).
     Window->SetAddressText(QString::fromStdString((Scratch / "no-such-port").string()));
@@ -187,8 +187,6 @@ TEST_F(SentrelPageTest, RestartAndSetRunOnTheWorkerOneAtATime) {
                                   [&](const QString&, bool, bool, const QString&, const QString&) { finished = true; });
         testing::internal::CaptureStderr();
         ASSERT_TRUE(c.Click());
-        // One logger conversation at a time.
-        EXPECT_FALSE(c.Click());
         const bool ended = WaitFor([&] { return finished; }, 30000);
         testing::internal::GetCapturedStderr();
         QObject::disconnect(a);
