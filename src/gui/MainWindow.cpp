@@ -26,6 +26,7 @@
 #include "CalibrationCertificate.h"
 #include "FileLoader.h"
 #include "FirmwareWindow.h"
+#include "HelpFiles.h"
 #include "MacroChannel.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
@@ -55,6 +56,12 @@ const TPageInfo Pages[] = {
     {"AccessoriesTabSheet", "modems and cables page"},
     {"SentrelTabSheet", "single-logger page"},
     {"AdminTabSheet", "administrator notepad page"},
+    // Engineering pages, reached through the Ctrl+Shift shortcuts only.
+    {"BlankTabSheet", "blank page"},
+    {"DiagnosticTabSheet", "diagnostic page"},
+    {"UploadSiteFileTabSheet", "site-upload page"},
+    {"ReadMemBlockTabSheet", "memory-block page"},
+    {"TestFloatEncodingTabSheet", "float encoding test page"},
 };
 
 const char* PageTitle(const QString& id) {
@@ -479,16 +486,12 @@ void TMainWindow::BuildMenu() {
     });
 
     QMenu* help = top("Help");
-    const auto helpFile = FEnv.ProgramFolder / (FEdition == edViewer ? "LumoraHelp" : "OrvaneHelp") /
-                          "Getting_Started" / "Getting_Started.html";
     for (const char* caption : {"Help Files", "Getting Started Guide"}) {
-        if (fs::is_regular_file(helpFile))
-            Wired(help, caption, [helpFile] {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile.string())));
-            });
+        const fs::path page = HelpPage(FEnv.ProgramFolder, caption);
+        if (!page.empty())
+            Wired(help, caption, [page] { OpenHelpPage(page); })->setData(QString::fromStdString(page.string()));
         else
-            Missing(help, caption, QString("The help files are not installed (%1)")
-                                       .arg(QString::fromStdString(helpFile.string())));
+            Missing(help, caption, "The help files are not installed (share/orvane/help)");
     }
     help->addSeparator();
     Wired(help, "About", [this] {

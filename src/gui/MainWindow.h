@@ -109,6 +109,14 @@ public:
     TMessageSink& Messages() { return FMessages; }
     TPromptInterface& Prompt() { return FPrompt; }
     void ShowPage(const QString& pageId);
+    // A page made by its plug (not a placeholder).
+    bool HasPage(const QString& pageId) const { return FPageActions.count(pageId) != 0; }
+    bool HasPageAction(const QString& pageId, const std::string& action) const {
+        auto page = FPageActions.find(pageId);
+        return page != FPageActions.end() && page->second.count(action) != 0;
+    }
+    // One line in the status bar's message field.
+    void ShowStatusText(const QString& text);
     // A page's named action; false when the page or the action is missing.
     bool RunPageAction(const QString& pageId, const std::string& action);
     void SelectGenerationEntry(int generation);  // 1 or 2

@@ -16,6 +16,7 @@
 #include "EngineeringShortcuts.h"
 #include "FileLoader.h"
 #include "MacroChannel.h"
+#include "MainTimers.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
 #include "ProjectWindows.h"
@@ -25,7 +26,11 @@
 void TMainWindow::BuildStartupParts(const TMainWindowSetup& setup) {
     FCommandQueue = std::make_unique<TWindowCommandQueue>(*this, setup.CommandIntervalMs);
     FFiles = std::make_unique<TFileLoader>(*this, FReopen);
-    InstallEngineeringShortcuts(*this);
+    auto* timers = new TMainTimers(*this);
+    TEngineeringShortcuts* shortcuts = InstallEngineeringShortcuts(*this);
+    connect(shortcuts, &TEngineeringShortcuts::WirelessWakeFinished, timers, [timers](bool woken) {
+        if (woken) timers->WirelessWoken();
+    });
 }
 
 bool TMainWindow::LoadVestrelFile(const std::string& fileName, const std::string& channelPrefix) {
@@ -54,6 +59,8 @@ bool TMainWindow::RunPageAction(const QString& pageId, const std::string& action
     run->second();
     return true;
 }
+
+void TMainWindow::ShowStatusText(const QString& text) { FStatus->setText(text); }
 
 void TMainWindow::SelectGenerationEntry(int generation) { FGeneration->setCurrentIndex(generation == 2 ? 1 : 0); }
 

@@ -1,6 +1,7 @@
 #include "PageRegistry.h"
 
 #include "ChartPage.h"
+#include "SentrelPage.h"
 #include "StatusPage.h"
 
 void TPageRegistry::Register(const std::string& pageId, TPageFactory factory) {
@@ -18,4 +19,5 @@ void RegisterStandardPages(TPageRegistry& registry) {
     // A page that is not registered here shows its placeholder.
     registry.Register("ChartTabSheet", MakeChartPagePlug);
     registry.Register("StatusTabSheet", MakeStatusTabSheet);
+    registry.Register("SentrelTabSheet", MakeSentrelPagePlug);
 }

@@ -19,6 +19,7 @@
 #include "PresetWindows.h"
 #include "ProgressWindow.h"
 #include "ProjectWindowPictures.h"
+#include "SentrelPage.h"
 #include "SplashForm.h"
 #include "StatusPage.h"
 #include "SetupPage.h"
@@ -148,6 +149,12 @@ int WriteScreenshots(const TMainWindowSetup& setup, const std::string& folder, s
         save(window, std::string("main-window-") + EditionFileName(edition));
         TSplashPicture splash(edition);
         save(splash, std::string("splash-") + EditionFileName(edition));
+        if (edition == edSingleLogger)
+            DrawSentrelPage(window, save, [&window] {
+                const TDateTime now = Now();
+                if (auto* status = window.findChild<TStatusPageWidget*>())
+                    status->ShowRead(SampleHeader(), MakeKB16DateTime(now, now + 1.0 / 96), true);
+            });
         if (edition != edFull) continue;
 
         window.MoreButtonClick();
