@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <memory>
 
+#include "FirmwareWindow.h"
 #include "MainWindow.h"
 #include "operations/CellModemOperations.h"
 #include "operations/DefaultFormatFile.h"
@@ -79,12 +80,8 @@ void TEngineeringShortcuts::ShowExceptionTest() {
 }
 
 void TEngineeringShortcuts::ShowFirmwarePage() {
-    // The firmware page is a sub-page of Setup.
-    if (FWindow.HasPage("StatusTabSheet") && FWindow.RunPageAction("StatusTabSheet", "ShowFirmware")) {
-        FWindow.ShowPage("StatusTabSheet");
-        return;
-    }
-    Missing("F", "firmware page");
+    // The firmware window of the Logger menu's "Upgrade firmware".
+    ShowFirmwareWindow(FWindow);
 }
 
 void TEngineeringShortcuts::ShowDiagnosticPage() { ShowEngineeringPage("DiagnosticTabSheet", "diagnostic page", "J"); }

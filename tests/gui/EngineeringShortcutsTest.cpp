@@ -13,6 +13,7 @@
 
 #include "GuiFixture.h"
 #include "gui/EngineeringShortcuts.h"
+#include "gui/FirmwareWindow.h"
 #include "support/PtyPeer.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
@@ -52,7 +53,6 @@ TEST_F(EngineeringShortcutsTest, EachKeyReachesItsEffect) {
     const Case cases[] = {
         {"Ctrl+Shift+D", "Ctrl+Shift+D: the diagnostics window is not part of this version yet"},
         {"Ctrl+Shift+E", "Ctrl+Shift+E: the blank page with the exception test is not part of this version yet"},
-        {"Ctrl+Shift+F", "Ctrl+Shift+F: the firmware page is not part of this version yet"},
         {"Ctrl+Shift+J", "Ctrl+Shift+J: the diagnostic page is not part of this version yet"},
         {"Ctrl+Shift+T", "Ctrl+Shift+T: the memory-block page is not part of this version yet"},
         {"Ctrl+Shift+U", "Ctrl+Shift+U: the site-upload page is not part of this version yet"},
@@ -66,6 +66,13 @@ TEST_F(EngineeringShortcutsTest, EachKeyReachesItsEffect) {
         // A missing page leaves the page shown as it was.
         EXPECT_EQ(w.CurrentPageId(), "StatusTabSheet");
     }
+
+    // Ctrl+Shift+F: the firmware window of "Upgrade firmware".
+    ASSERT_TRUE(Press(w, "Ctrl+Shift+F"));
+    QWidget* firmware = w.findChild<TFirmwareWindow*>();
+    ASSERT_NE(firmware, nullptr);
+    EXPECT_TRUE(firmware->isVisible());
+    firmware->close();
 
     // Ctrl+Shift+A: the "Admin" button.
     EXPECT_FALSE(w.Button("Admin")->isVisible());
