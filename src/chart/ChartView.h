@@ -23,6 +23,7 @@ public:
     // Draws `chart` afresh. With `layout` every series goes against its unit's
     // axis; without, all series share the left axis.
     void ShowChart(const TChartModel& chart, const TChartAxesLayout* layout);
+    // The model shown, without its points (the graphs hold those).
     const TChartModel& Model() const { return FModel; }
 
     // Vertical axes shown (the left axis counts as one).
