@@ -301,6 +301,14 @@ void TChartView::SetSeriesActive(size_t index, bool active) {
     Redraw();
 }
 
+void TChartView::SetSeriesTitle(size_t index, const QString& title) {
+    if (index >= FGraphs.size()) return;
+    FModel.Series[index].Title = title.toStdString();
+    FGraphs[index]->setName(title);
+    ArrangeLegend(width());
+    Redraw();
+}
+
 void TChartView::AddAnnotation(const QString& text, QPoint at) {
     auto* item = new QCPItemText(this);
     item->setClipToAxisRect(false);

@@ -30,6 +30,8 @@ public:
     int VerticalAxisCount() const;
     QStringList VerticalAxisTitles() const;
     void SetSeriesActive(size_t index, bool active);
+    // Series i's title, in the legend too.
+    void SetSeriesTitle(size_t index, const QString& title);
     void SetTitle(const QString& title);
 
     // Annotations at pixel positions from the top-left corner.

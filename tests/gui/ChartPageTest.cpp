@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -336,6 +337,27 @@ TEST_F(ChartPageTest, ChoosingAnotherUnitConvertsThePrnAndShowsItAgain) {
     EXPECT_EQ(site.ChartSeriesControls.AssignedUnitIndexes.at(0), "02");
     EXPECT_EQ(page.MainChart().graph(0)->name().toStdString(), "Water (K)");
     EXPECT_NEAR(page.MainChart().graph(0)->data()->constBegin()->value, 283.15, 1e-9);
+    EXPECT_TRUE(messages.Errors.empty());
+}
+
+TEST_F(ChartPageTest, ANameTypedInASeriesRowRetitlesTheLegendAndTheFile) {
+    const std::string prn = Scratch.Write("creek.prn", ReadFileText(CreekPrn)).string();
+    TSiteDownload site;
+    TRecordingMessages messages;
+    TChartPage page(site, messages, nullptr, UnitsXml);
+    page.resize(1100, 700);
+    ASSERT_TRUE(page.OpenFile(QString::fromStdString(prn)));
+    auto* edit = page.findChild<QLineEdit*>("SeriesControlEdit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Level");
+    edit->setText("Tide");
+    emit edit->editingFinished();
+    QApplication::processEvents();  // the rename runs after the edit's own signal
+    EXPECT_EQ(page.MainChart().graph(1)->name(), "Tide (m)");
+    EXPECT_NE(ReadFileText(prn).find("\"Tide    \""), std::string::npos);
+    auto* rebuilt = page.findChild<QLineEdit*>("SeriesControlEdit1");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->text(), "Tide");
     EXPECT_TRUE(messages.Errors.empty());
 }
 
