@@ -93,11 +93,13 @@ void BM_RedrawAfterZoom(benchmark::State& state) {
     chart.resize(kWidth, kHeight);
     chart.show();
     chart.ShowChart(loaded.View.MainChart, nullptr);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
     bool in = true;
+    // The zoom draws the chart once; the paint then shows that drawing.
     for (auto _ : state) {
         chart.ZoomPercent(in ? WheelZoomInPercent : WheelZoomOutPercent);
         in = !in;
-        chart.replot(QCustomPlot::rpImmediateRefresh);
+        chart.repaint();
     }
 }
 

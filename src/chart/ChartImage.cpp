@@ -1,5 +1,6 @@
 #include "chart/ChartImage.h"
 
+#include <QApplication>
 #include <QString>
 #include <algorithm>
 #include <memory>
@@ -26,6 +27,21 @@ std::unique_ptr<TUnits> LoadUnits(const std::string& file) {
 
 }  // namespace
 
+bool StartOffscreenChartDrawing() {
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "orvane";
+        static char* argv[] = {name, nullptr};
+        // Lives until the process ends: destroyed among the static objects at exit
+        // it would outlive the Qt state it needs.
+        new QApplication(argc, argv);
+    }
+    return CanDrawCharts();
+}
+
+bool CanDrawCharts() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::string& error) {
     channels.clear();
     size_t start = 0;
@@ -48,34 +64,24 @@ bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::
     return true;
 }
 
-int RenderChartImage(const TChartImageRequest& request, std::string& error) {
-    TSiteDownload site;
-    TDataViewModel view;
-    const TChartOpenResult r = OpenFileIntoChart(request.DataFile, view, site, TChartViewOptions());
-    if (!r.Ok) {
-        error = r.ErrorMessage;
-        return -1;
-    }
-    if (!request.Channels.empty()) {
-        const size_t count = view.MainChart.Series.size();
-        for (int c : request.Channels)
-            if (c < 1 || static_cast<size_t>(c) > count) {
-                error = request.DataFile + " has " + std::to_string(count) + " series; there is no series " +
-                        std::to_string(c);
-                return -1;
-            }
-        for (size_t i = 0; i < count; ++i)
+namespace {
+
+// Series not in `channels` hidden (all shown when it is empty), then the view drawn
+// and written as the request says.
+int DrawView(TDataViewModel& view, const TSiteDownload& site, bool multipleAxes,
+             const TChartImageRequest& request, std::string& error) {
+    if (!request.Channels.empty())
+        for (size_t i = 0; i < view.MainChart.Series.size(); ++i)
             view.MainChart.Series[i].Active =
                 std::find(request.Channels.begin(), request.Channels.end(), static_cast<int>(i + 1)) !=
                 request.Channels.end();
-    }
     const std::unique_ptr<TUnits> units = LoadUnits(request.UnitsFile);
     const TChartAxesLayout layout = LayoutChartAxes(site.ChartSeriesControls, site.ChartAxes, units.get());
     const int width = request.Width > 0 ? request.Width : 1000;
     const int height = request.Height > 0 ? request.Height : 600;
     TChartView chart;
     chart.resize(width, height);
-    chart.ShowChart(view.MainChart, r.UseMultipleVerticalAxes ? &layout : nullptr);
+    chart.ShowChart(view.MainChart, multipleAxes ? &layout : nullptr);
     if (request.Days > 0) chart.ShowLastDays(request.Days);
     QString message;
     const QString out = QString::fromStdString(request.OutFile);
@@ -88,6 +94,42 @@ int RenderChartImage(const TChartImageRequest& request, std::string& error) {
         return -1;
     }
     return chart.VerticalAxisCount();
+}
+
+}  // namespace
+
+int RenderChartImage(const TChartImageRequest& request, std::string& error) {
+    TSiteDownload site;
+    TDataViewModel view;
+    const TChartOpenResult r = OpenFileIntoChart(request.DataFile, view, site, TChartViewOptions());
+    if (!r.Ok) {
+        error = r.ErrorMessage;
+        return -1;
+    }
+    const size_t count = view.MainChart.Series.size();
+    for (int c : request.Channels)
+        if (c < 1 || static_cast<size_t>(c) > count) {
+            error = request.DataFile + " has " + std::to_string(count) + " series; there is no series " +
+                    std::to_string(c);
+            return -1;
+        }
+    return DrawView(view, site, r.UseMultipleVerticalAxes, request, error);
+}
+
+int RenderSiteChartImage(const TSiteDownload& site, const TChartImageRequest& request,
+                         std::string& error) {
+    TSiteDownload shown = site;
+    TDataViewModel view;
+    const TChartOpenResult r = ShowSiteDownload(view, shown, "", TChartViewOptions());
+    if (!r.Ok) {
+        error = r.ErrorMessage;
+        return -1;
+    }
+    if (view.MainChart.Series.empty()) {
+        error = "the site " + site.SiteFileName + " holds no data to draw";
+        return -1;
+    }
+    return DrawView(view, shown, r.UseMultipleVerticalAxes, request, error);
 }
 
 int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width, int height,

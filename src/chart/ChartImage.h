@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "projects/SiteDownloadUnit.h"
+
 struct TChartImageRequest {
     std::string DataFile;  // .prn, .min, .max, .avg, .tbz, .csv, .lsf or .dcf
     std::string OutFile;
@@ -23,9 +25,22 @@ struct TChartImageRequest {
 // The number of vertical axes drawn, or -1 with `error` set (one line naming the file).
 int RenderChartImage(const TChartImageRequest& request, std::string& error);
 
+// The chart of a site download's data as the window shows it after a download
+// (its PRN, or its TBZ, then MIN, MAX and AVG); `request.DataFile` is not used.
+// Series numbers past the last series are left out (a scanner's channel mask
+// names up to 64). The number of vertical axes drawn, or -1 with `error` set.
+int RenderSiteChartImage(const TSiteDownload& site, const TChartImageRequest& request,
+                         std::string& error);
+
 // The file's whole chart by the extension of `outFile`; 0 for the default size.
 int RenderChartImage(const std::string& dataFile, const std::string& outFile, int width,
                      int height, const std::string& unitsFile, std::string& error);
+
+// For programs without windows: starts the offscreen widgets the chart draws with
+// unless a Qt application already runs. Whether charts can be drawn now (false
+// when the application that runs has no widgets).
+bool StartOffscreenChartDrawing();
+bool CanDrawCharts();
 
 // "1,3,5-7" into series numbers; false with `error` for anything else.
 bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::string& error);

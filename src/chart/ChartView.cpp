@@ -24,39 +24,48 @@ Qt::PenStyle PenStyleOf(TChartPenStyle style) {
     }
 }
 
+// More line points than pixel columns they span: what the adaptive sampling
+// leaves of dense data.
+bool IsDense(const QVector<QPointF>& lines) {
+    if (lines.size() < 64) return false;
+    double first = 0, last = 0;
+    bool any = false;
+    for (const QPointF& p : lines) {
+        if (std::isnan(p.x())) continue;
+        if (!any) first = p.x();
+        last = p.x();
+        any = true;
+    }
+    return any && lines.size() > std::abs(last - first) + 1;
+}
+
 // A series' line. The line is broken at every gap, so a reading with a gap (or
 // the end of the series) on both sides would not show at all: such readings are
 // drawn as dots in the series' colour.
+//
+// Dense data is thinned by the chart library's adaptive sampling to a few points
+// per pixel column going up and down. Stroking that zigzag with a wide or
+// antialiased pen on a bitmap costs far more than the sampling itself (a year of
+// minute readings took seconds); a plain one-pixel pen draws the same band of
+// colour at a small fraction of the cost. Sparse lines, and every line of a PDF,
+// keep the series' own pen.
 class TSeriesGraph : public QCPGraph {
 public:
     TSeriesGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
     std::vector<QPointF> Isolated;  // key, value
 
 protected:
-    // A wide line is stroked into a path and filled; with dense data (the chart
-    // library keeps a few points per pixel column, going up and down) one long path
-    // overlaps itself in every column and its fill cost grows far faster than its
-    // length: a year of minute readings took seconds per series. Stroked in pieces of
-    // a few points each, every piece is filled over its own small area. The pieces
-    // share their end points, so the line is unbroken; it still breaks at every gap.
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
-        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
-        applyDefaultAntialiasingHint(painter);
-        constexpr int PiecePoints = 8;
-        const int n = static_cast<int>(lines.size());
-        auto drawRun = [&](int begin, int end) {
-            for (int a = begin; a + 1 < end; a += PiecePoints - 1)
-                painter->drawPolyline(lines.constData() + a, std::min(PiecePoints, end - a));
-        };
-        int start = 0;
-        for (int i = 0; i < n; ++i) {
-            const QPointF& p = lines[i];
-            if (std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y())) {
-                drawRun(start, i);
-                start = i + 1;
-            }
+        if (!painter->modes().testFlag(QCPPainter::pmVectorized) && IsDense(lines)) {
+            QPen thin = painter->pen();
+            thin.setWidth(0);  // cosmetic: one pixel whatever the transformation
+            painter->setPen(thin);
+            if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+            painter->setAntialiasing(false);
+            drawPolyline(painter, lines);
+            return;
         }
-        drawRun(start, n);
+        QCPGraph::drawLinePlot(painter, lines);
     }
 
     void draw(QCPPainter* painter) override {
@@ -85,6 +94,48 @@ std::vector<QPointF> IsolatedPoints(const TChartSeries& s) {
         if (!before && !after) out.emplace_back(AxisKey(s, s.X[p]), s.Y[p]);
     }
     return out;
+}
+
+// The points of a series as the chart library holds them, in key order. A NaN
+// value is a gap marker: it is the last point before the readings resume, where
+// the library's adaptive sampling keeps it, so the line breaks there.
+QVector<QCPGraphData> GraphData(const TChartSeries& s) {
+    const int n = static_cast<int>(s.Count());
+    QVector<QCPGraphData> data;
+    data.reserve(n);  // filled once: a year of minutes is a lot of memory to clear first
+    bool sorted = true;
+    for (int p = 0; p < n; ++p) {
+        data.append(QCPGraphData(AxisKey(s, s.X[static_cast<size_t>(p)]), s.Y[static_cast<size_t>(p)]));
+        if (p > 0 && data[p].key < data[p - 1].key) sorted = false;
+    }
+    if (!sorted) {
+        // Readings out of time order (a clock set back): the library sorts them.
+        std::stable_sort(data.begin(), data.end(), qcpLessThanSortKey<QCPGraphData>);
+    }
+    return data;
+}
+
+TChartModel ModelWithoutPoints(const TChartModel& chart) {
+    TChartModel kept;
+    kept.Title = chart.Title;
+    kept.Annotations = chart.Annotations;
+    kept.BottomAxisShowsPointLabels = chart.BottomAxisShowsPointLabels;
+    kept.BottomAxisMinimum = chart.BottomAxisMinimum;
+    kept.BottomAxisMaximum = chart.BottomAxisMaximum;
+    kept.LeftAxisMinimum = chart.LeftAxisMinimum;
+    kept.LeftAxisMaximum = chart.LeftAxisMaximum;
+    kept.Series.reserve(chart.Series.size());
+    for (const TChartSeries& s : chart.Series) {
+        TChartSeries meta;
+        meta.Title = s.Title;
+        meta.Color = s.Color;
+        meta.PenStyle = s.PenStyle;
+        meta.PenWidth = s.PenWidth;
+        meta.Active = s.Active;
+        meta.XIsDateTime = s.XIsDateTime;
+        kept.Series.push_back(std::move(meta));
+    }
+    return kept;
 }
 
 }  // namespace
@@ -144,7 +195,8 @@ void TChartView::SetTitle(const QString& title) {
 }
 
 void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* layout) {
-    FModel = chart;
+    // The readings live in the graphs; the view keeps the rest of the model.
+    FModel = ModelWithoutPoints(chart);
     clearGraphs();
     clearItems();
     FAnnotations.clear();
@@ -202,13 +254,7 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
         graph->setPen(QPen(QColor(s.Color.R, s.Color.G, s.Color.B), std::max(1, s.PenWidth),
                            PenStyleOf(s.PenStyle)));
         graph->setAdaptiveSampling(true);
-        QVector<double> keys(static_cast<int>(s.Count())), values(static_cast<int>(s.Count()));
-        for (size_t p = 0; p < s.Count(); ++p) {
-            keys[static_cast<int>(p)] = AxisKey(s, s.X[p]);
-            values[static_cast<int>(p)] = s.Y[p];  // NaN breaks the line
-        }
-        // Readings come in time order: the chart library then skips its own sort.
-        graph->setData(keys, values, std::is_sorted(keys.cbegin(), keys.cend()));
+        graph->data()->set(GraphData(s), true);
         graph->Isolated = IsolatedPoints(s);
         graph->setVisible(s.Active);
         if (!s.Active) graph->removeFromLegend();
@@ -251,6 +297,14 @@ void TChartView::SetSeriesActive(size_t index, bool active) {
     FGraphs[index]->setVisible(active);
     if (active) FGraphs[index]->addToLegend();
     else FGraphs[index]->removeFromLegend();
+    ArrangeLegend(width());
+    Redraw();
+}
+
+void TChartView::SetSeriesTitle(size_t index, const QString& title) {
+    if (index >= FGraphs.size()) return;
+    FModel.Series[index].Title = title.toStdString();
+    FGraphs[index]->setName(title);
     ArrangeLegend(width());
     Redraw();
 }
@@ -353,13 +407,18 @@ void TChartView::ApplyModelLimits() {
 void TChartView::ShowLastDays(double days) {
     double last = 0;
     bool any = false;
-    for (const TChartSeries& s : FModel.Series)
-        if (s.XIsDateTime)
-            for (size_t p = 0; p < s.Count(); ++p)
-                if (!std::isnan(s.Y[p]) && (!any || s.X[p] > last)) {
-                    last = s.X[p];
-                    any = true;
-                }
+    for (size_t i = 0; i < FGraphs.size() && i < FModel.Series.size(); ++i) {
+        if (!FModel.Series[i].XIsDateTime) continue;
+        const QSharedPointer<QCPGraphDataContainer> data = FGraphs[i]->data();
+        for (auto it = data->constEnd(); it != data->constBegin();) {
+            --it;
+            if (std::isnan(it->value)) continue;
+            const double day = it->key / 86400.0 + kUnixEpochDayNumber;
+            if (!any || day > last) last = day;
+            any = true;
+            break;
+        }
+    }
     if (!any || days <= 0) return;
     xAxis->setRange((last - days - kUnixEpochDayNumber) * 86400.0, (last - kUnixEpochDayNumber) * 86400.0);
     // The value axes fit the readings that are now in view.

@@ -23,12 +23,15 @@ public:
     // Draws `chart` afresh. With `layout` every series goes against its unit's
     // axis; without, all series share the left axis.
     void ShowChart(const TChartModel& chart, const TChartAxesLayout* layout);
+    // The model shown, without its points (the graphs hold those).
     const TChartModel& Model() const { return FModel; }
 
     // Vertical axes shown (the left axis counts as one).
     int VerticalAxisCount() const;
     QStringList VerticalAxisTitles() const;
     void SetSeriesActive(size_t index, bool active);
+    // Series i's title, in the legend too.
+    void SetSeriesTitle(size_t index, const QString& title);
     void SetTitle(const QString& title);
 
     // Annotations at pixel positions from the top-left corner.

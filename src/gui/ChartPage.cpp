@@ -268,8 +268,15 @@ void TChartPage::RebuildRows() {
         auto* label = new QLabel(QString::fromStdString(row.Label), panel);
         label->setObjectName("SeriesControlLabel" + i);
         label->setMinimumWidth(40);
-        auto* name = new QLabel(QString::fromStdString(SeriesTitle(row.Name, row.Unit)), panel);
+        auto* name = new QLineEdit(QString::fromLatin1(row.Name.c_str()), panel);
         name->setObjectName("SeriesControlEdit" + i);
+        connect(name, &QLineEdit::editingFinished, this, [this, index, name] {
+            const QString text = name->text();
+            // The rows are built again afterwards: not inside the edit's own signal.
+            if (index < FSite.ChartSeriesControls.SensorNames.size() &&
+                text.trimmed().toLatin1().toStdString() != Trim(FSite.ChartSeriesControls.SensorNames[index]))
+                QTimer::singleShot(0, this, [this, index, text] { RenameSeries(index, text); });
+        });
         h->addWidget(check);
         h->addWidget(label);
         h->addWidget(name, 1);
@@ -364,6 +371,21 @@ bool TChartPage::RelabelUnit(size_t series, const QString& unit) {
             FMain->graph(static_cast<int>(series))->setName(QString::fromLatin1(FView.MainChart.Series[series].Title.c_str()));
         FMain->replot();
     }
+    RebuildRows();
+    return true;
+}
+
+bool TChartPage::RenameSeries(size_t series, const QString& name) {
+    std::string error;
+    TSeriesUnitFiles files;
+    if (FSite.GraphFileType == "PRN" && std::filesystem::is_regular_file(FSite.Files.Prn.Name))
+        files.PrnFile = FSite.Files.Prn.Name;
+    if (!::RenameSeries(FView, FSite, series, name.toLatin1().toStdString(), nullptr, files, error)) {
+        FMessages.DisplayError(error);
+        return false;
+    }
+    if (series < FView.MainChart.Series.size())
+        FMain->SetSeriesTitle(series, QString::fromLatin1(FView.MainChart.Series[series].Title.c_str()));
     RebuildRows();
     return true;
 }

@@ -70,6 +70,10 @@ public:
     // view came from) is converted and the view loaded again. False with the
     // error shown when nothing changed.
     bool RelabelUnit(size_t series, const QString& unit);
+    // Series i renamed in its row's name edit: the title and legend, the stored
+    // data and the PRN file the view came from. False with the error shown when
+    // nothing changed.
+    bool RenameSeries(size_t series, const QString& name);
     bool ConvertUnit(size_t series, const QString& unitText);
 
     // Exports of the view.

@@ -92,6 +92,23 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The width and height of a JPEG's frame header (SOF0 to SOF2).
+[[maybe_unused]] bool JpegSize(const std::string& data, int& width, int& height) {
+    if (data.size() < 4 || uint8_t(data[0]) != 0xFF || uint8_t(data[1]) != 0xD8) return false;
+    size_t at = 2;
+    while (at + 9 < data.size() && uint8_t(data[at]) == 0xFF) {
+        const uint8_t marker = uint8_t(data[at + 1]);
+        const size_t length = size_t(uint8_t(data[at + 2])) << 8 | uint8_t(data[at + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            height = uint8_t(data[at + 5]) << 8 | uint8_t(data[at + 6]);
+            width = uint8_t(data[at + 7]) << 8 | uint8_t(data[at + 8]);
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 TEST_F(CliScanSite, ScanWritesTheFilesOfTheLineAndAnnouncesEachMilestone) {
     // Two banks per wake-up: the readings line holds both.
     TSimProcess sim(Scratch, Logger("KB16", {"--set", "Multiplexed=1", "--pty"}));
@@ -100,9 +117,15 @@ TEST_F(CliScanSite, ScanWritesTheFilesOfTheLineAndAnnouncesEachMilestone) {
     TCliResult r = Run(ScanLine("G1" + sim.Endpoint("PTY"), "4") + "\r\n");
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
-    // The site file of the visit in the project, then the scanned site file.
+    // The site file of the visit in the project, then the scanned site file (and
+    // the chart image where the chart is built).
     const std::vector<std::string> saved = SplitLines(r.Out);
+#ifdef ORVANE_CLI_CHART
+    ASSERT_EQ(saved.size(), 3u) << r.Out;
+    EXPECT_EQ(saved[2], (Out / "weir.jpg").string());
+#else
     ASSERT_EQ(saved.size(), 2u) << r.Out;
+#endif
     EXPECT_EQ(fs::path(saved[0]).parent_path(), Project / "SITE");
     EXPECT_EQ(saved[1], (Out / "weir.lsf").string());
 
@@ -145,9 +168,19 @@ TEST_F(CliScanSite, ScanWritesTheFilesOfTheLineAndAnnouncesEachMilestone) {
     ASSERT_EQ(columns.size(), prnColumns.size() + 1) << readings << "\n" << SplitLines(prn).back();
     EXPECT_EQ(columns[5], "       NFG");
 
-    // No chart image without a window, and a line saying so.
+#ifdef ORVANE_CLI_CHART
+    // The chart image: a JPEG of the line's 640 x 480 with the chart drawn in it.
+    int width = 0, height = 0;
+    const std::string jpeg = ReadFileText(Out / "weir.jpg");
+    ASSERT_TRUE(JpegSize(jpeg, width, height)) << jpeg.size() << " bytes";
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_GT(jpeg.size(), 8000u) << "a blank picture";
+#else
+    // No chart image without the chart, and a line saying so.
     EXPECT_FALSE(fs::exists(Out / "weir.jpg"));
     EXPECT_NE(r.Err.find("weir.jpg"), std::string::npos) << r.Err;
+#endif
 
     EXPECT_EQ(Notes(3), (std::multiset<std::string>{"Dams|SCAN1|start.scp", "Dams|SCAN1|readings.scp",
                                                     "Dams|SCAN1|complete.scp"}));

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -204,8 +205,8 @@ TEST_F(ChartPageTest, AReadingBetweenTwoGapsIsDrawnAsADot) {
         << dot.name().toStdString() << " is not the air series' " << pen.name().toStdString();
 }
 
-// Dense wide lines are drawn piece by piece: the pieces must join into one unbroken
-// line, which still breaks where the data has a gap.
+// A dense wide line (thinned by the chart library, drawn with a thin pen) is one
+// unbroken line that still breaks where the data has a gap.
 TEST_F(ChartPageTest, ADenseLineIsUnbrokenExceptAtItsGap) {
     TChartModel model;
     TChartSeries s;
@@ -236,6 +237,40 @@ TEST_F(ChartPageTest, ADenseLineIsUnbrokenExceptAtItsGap) {
     for (double key = 14050; key < 19950; key += 10) missing += inkInColumn(key) ? 0 : 1;
     EXPECT_EQ(missing, 0);
     for (double key = 12100; key < 13900; key += 50) EXPECT_FALSE(inkInColumn(key)) << key;
+}
+
+// A gap in dense data, wherever it falls within a pixel column: the chart
+// library's thinning must keep the gap marker, or the line runs straight across.
+TEST_F(ChartPageTest, AGapInDenseDataStaysOpenWhereverItFallsInAPixelColumn) {
+    for (int gapStart = 12000; gapStart < 12040; gapStart += 3) {
+        TChartModel model;
+        TChartSeries s;
+        s.Title = "Level";
+        s.Color = {0, 0, 200};
+        s.XIsDateTime = false;
+        for (int p = 0; p < 20000; ++p) {
+            if (p >= gapStart && p < gapStart + 2000) s.AddGap(p);
+            else s.Add(p, 1.0 + (p % 5) * 0.01);
+        }
+        model.Series.push_back(s);
+        TChartView chart;
+        chart.resize(800, 400);
+        chart.ShowChart(model, nullptr);
+        const QImage image = chart.ToImage(800, 400);
+        const QCPGraph* graph = chart.graph(0);
+        int inked = 0;
+        for (double key = gapStart + 100; key < gapStart + 1900; key += 25) {
+            const int x = static_cast<int>(std::lround(graph->keyAxis()->coordToPixel(key)));
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 100 && c.green() < 100) {
+                    ++inked;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(inked, 0) << "the line crosses the gap starting at " << gapStart;
+    }
 }
 
 TEST_F(ChartPageTest, AxisLimitsOfTheModelAreKept) {
@@ -302,6 +337,27 @@ TEST_F(ChartPageTest, ChoosingAnotherUnitConvertsThePrnAndShowsItAgain) {
     EXPECT_EQ(site.ChartSeriesControls.AssignedUnitIndexes.at(0), "02");
     EXPECT_EQ(page.MainChart().graph(0)->name().toStdString(), "Water (K)");
     EXPECT_NEAR(page.MainChart().graph(0)->data()->constBegin()->value, 283.15, 1e-9);
+    EXPECT_TRUE(messages.Errors.empty());
+}
+
+TEST_F(ChartPageTest, ANameTypedInASeriesRowRetitlesTheLegendAndTheFile) {
+    const std::string prn = Scratch.Write("creek.prn", ReadFileText(CreekPrn)).string();
+    TSiteDownload site;
+    TRecordingMessages messages;
+    TChartPage page(site, messages, nullptr, UnitsXml);
+    page.resize(1100, 700);
+    ASSERT_TRUE(page.OpenFile(QString::fromStdString(prn)));
+    auto* edit = page.findChild<QLineEdit*>("SeriesControlEdit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Level");
+    edit->setText("Tide");
+    emit edit->editingFinished();
+    QApplication::processEvents();  // the rename runs after the edit's own signal
+    EXPECT_EQ(page.MainChart().graph(1)->name(), "Tide (m)");
+    EXPECT_NE(ReadFileText(prn).find("\"Tide    \""), std::string::npos);
+    auto* rebuilt = page.findChild<QLineEdit*>("SeriesControlEdit1");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->text(), "Tide");
     EXPECT_TRUE(messages.Errors.empty());
 }
 

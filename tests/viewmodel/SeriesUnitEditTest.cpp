@@ -1,4 +1,4 @@
-// A series' unit relabelled or converted from its sidebar row: the stored PRN
+// A series renamed, or its unit relabelled or converted, from its sidebar row: the stored PRN
 // data, the PRN file the view came from, and what a failure leaves behind.
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "support/ScratchFolder.h"
 #include "util/FileUtils.h"
+#include "util/StringUtils.h"
 #include "viewing/model/ChartOpening.h"
 #include "viewing/model/PrnText.h"
 #include "viewing/model/SeriesUnitEdit.h"
@@ -134,6 +136,63 @@ TEST_F(SeriesUnitEdit, TypedUnitBecomesTheSeriesUnitAndTheStoredLabel) {
     ASSERT_TRUE(RelabelSeriesUnit(Site, 1, "", Files, error)) << error;
     EXPECT_EQ(Site.ChartSeriesControls.Units.at(1), "");
     EXPECT_EQ(ReadFileText(Prn), before);
+}
+
+TEST_F(SeriesUnitEdit, RenamedSeriesKeepsItsNameInTheDataTheFileTheTitleAndTheFormat) {
+    // The monitor readings hold the same header lines.
+    Site.Files.Mon.SetText(Site.Files.Prn.Text());
+    TOrmSensorFormat format;
+    std::string error;
+    ASSERT_TRUE(RenameSeries(View, Site, 1, "  Tide ", &format, Files, error)) << error;
+
+    const std::string names = "\"MM/DD/YY\",\"HH:MM:SS\",\"Water   \",\"Tide    \"";
+    const std::string text = ReadFileText(Prn);
+    EXPECT_EQ(Line(text, 7), names);
+    EXPECT_EQ(Line(Site.Files.Mon.Text(), 7), names);
+    EXPECT_EQ(text, Site.Files.Prn.Text());
+    EXPECT_EQ(Site.ChartSeriesControls.SensorNames.at(1), "Tide");
+    EXPECT_EQ(View.MainChart.Series.at(1).Title, "Tide (m)");
+    EXPECT_EQ(View.MainChart.Series.at(0).Title, "Water (C)");
+    EXPECT_EQ(format.Channel.at(2).Name, "Tide") << "ANALOG 2's channel of the format";
+    EXPECT_EQ(format.Channel.at(1).Name, "");
+
+    // Loaded again from the file: the new name, the readings as they were.
+    TDataViewModel view;
+    TSiteDownload site;
+    ASSERT_TRUE(OpenFileIntoChart(Prn, view, site, TChartViewOptions()).Ok);
+    EXPECT_EQ(view.MainChart.Series.at(1).Title, "Tide (m)");
+    EXPECT_EQ(view.MainChart.Series.at(1).Y, View.MainChart.Series.at(1).Y);
+}
+
+TEST_F(SeriesUnitEdit, RenameReachesTheFormatChannelTheRowLabelNames) {
+    struct TCase {
+        const char* Descriptor;
+        int Channel;  // 0: the strobe; -1: no channel of the format
+    } cases[] = {{"ANALOG 12", 12}, {"ACCUM. 9", 0}, {"HANDLE 1", -1}, {"ANALOG 40", -1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Descriptor);
+        Site.ChartSeriesControls.ChannelDescriptors.at(0) = c.Descriptor;
+        TOrmSensorFormat format;
+        std::string error;
+        ASSERT_TRUE(RenameSeries(View, Site, 0, "Pump", &format, Files, error)) << error;
+        for (size_t ch = 1; ch < format.Channel.size(); ++ch)
+            EXPECT_EQ(format.Channel[ch].Name, static_cast<int>(ch) == c.Channel ? "Pump" : "") << ch;
+        EXPECT_EQ(format.Strobe.Name, c.Channel == 0 ? "Pump" : "");
+    }
+}
+
+TEST_F(SeriesUnitEdit, AStoppedOrImpossibleRenameChangesNothing) {
+    const std::string before = ReadFileText(Prn);
+    TSeriesUnitFiles stopped = Files;
+    stopped.BeforeReplace = [] { return false; };
+    std::string error;
+    EXPECT_FALSE(RenameSeries(View, Site, 1, "Tide", nullptr, stopped, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(RenameSeries(View, Site, 7, "Tide", nullptr, Files, error));
+    EXPECT_EQ(ReadFileText(Prn), before);
+    EXPECT_EQ(Site.Files.Prn.Text(), before);
+    EXPECT_EQ(Trim(Site.ChartSeriesControls.SensorNames.at(1)), "Level");
+    EXPECT_EQ(View.MainChart.Series.at(1).Title, "Level (m)");
 }
 
 TEST(SeriesUnitChoices, UnitTextsMatchByFullTextAbbreviationOrName) {

@@ -14,6 +14,9 @@
 #include "CliJson.h"
 #include "CliLoggerSession.h"
 #include "CliScanSide.h"
+#ifdef ORVANE_CLI_CHART
+#include "CliScanChart.h"
+#endif
 #include "CliVisit.h"
 #include "app/CommandListFile.h"
 #include "interaction/CommandQueue.h"
@@ -146,6 +149,9 @@ int CliRun(int argc, char** argv) {
                       (fs::exists(list, ec) ? "it is no file" : std::generic_category().message(ENOENT)));
         return 2;
     }
+#ifdef ORVANE_CLI_CHART
+    PrepareScanChartDrawing(list);
+#endif
     if (!session.Start(options)) return 2;
     TCliVisit visit(session, units);
     if (!visit.Load(error)) {

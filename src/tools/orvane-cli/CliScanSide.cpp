@@ -1,5 +1,9 @@
 #include "CliScanSide.h"
 
+#ifdef ORVANE_CLI_CHART
+#include "CliScanChart.h"
+#endif
+
 #include <cstdio>
 #include <filesystem>
 
@@ -80,9 +84,22 @@ void TCliScanView::ShowProgress(const std::string& caption) {
 
 bool TCliScanView::RenderChartImage(const std::string& imageType, int32_t width, int32_t height,
                                     const std::string& fileName) {
+#ifdef ORVANE_CLI_CHART
+    std::string error;
+    const fs::path units = FSession.Environment().ProgramFolder / "Units.xml";
+    if (DrawScanChartImage(FVisit.Controller().Context().Site, imageType, width, height,
+                           PathFromStored(fileName).string(), FChannelsEnabled, FDays,
+                           fs::is_regular_file(units) ? units.string() : std::string(), error)) {
+        PrintSaved(PathFromStored(fileName));
+        return true;
+    }
+    FSession.Error("the " + imageType + " image " + fileName + " was not made: " + error);
+    return false;
+#else
     FSession.Error("no chart is drawn here: the " + imageType + " image " + fileName + " (" +
                    std::to_string(width) + "x" + std::to_string(height) + ") was not made");
     return false;
+#endif
 }
 
 // ------------------------------------------------------------- station

@@ -41,19 +41,26 @@ private:
 };
 
 // The window's part of a scan without a window: the address text goes to the
-// visit, progress captions to the progress line, and the chart image is skipped
-// with a line on standard error.
+// visit, progress captions to the progress line, and the chart image is drawn
+// offscreen from the downloaded site's data with the series and days the scan
+// shows (a build without the chart makes none and says so on standard error).
 class TCliScanView : public TScanView {
 public:
     TCliScanView(TCliLoggerSession& session, TCliVisit& visit) : FSession(session), FVisit(visit) {}
     void SetAddressText(const std::string& text) override { FVisit.AddressText = text; }
     void ShowProgress(const std::string& caption) override;
+    void ShowChannels(int64_t channelsEnabled, double days) override {
+        FChannelsEnabled = channelsEnabled;
+        FDays = days;
+    }
     bool RenderChartImage(const std::string& imageType, int32_t width, int32_t height,
                           const std::string& fileName) override;
 
 private:
     TCliLoggerSession& FSession;
     TCliVisit& FVisit;
+    int64_t FChannelsEnabled = -1;  // every series
+    double FDays = 0;               // every reading
 };
 
 // The scanner station of this run: "scanner.ini" of the program folder, the log

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "sensors/SensorFormat.h"
 #include "sensors/UnitsUnit.h"
 #include "util/FileTransaction.h"
 #include "util/HexUtils.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
+#include "viewing/model/ChartLayout.h"
 #include "viewing/model/PrnText.h"
 #include "viewing/model/SeriesDescriptors.h"
 
@@ -249,4 +251,45 @@ bool ConvertSeriesUnit(TSiteDownload& site, size_t seriesIndex, const TUnits& un
     return RewriteStored(site, files, error, [&](std::string& text, std::string& e) {
         return ConvertPrnUnitText(text, seriesIndex, units, dimension, from, to, e);
     });
+}
+
+bool RenamePrnSeriesText(std::string& prn, size_t seriesIndex, const std::string& name,
+                         std::string& error) {
+    TLines t = SplitLines(prn);
+    if (t.Lines.size() <= kNamesLine || !ReplaceHeaderCell(t.Lines[kNamesLine], seriesIndex + 2, PadTo8(name))) {
+        error = "the data has no sensor name for series " + std::to_string(seriesIndex);
+        return false;
+    }
+    prn = JoinLines(t);
+    return true;
+}
+
+bool RenameSeries(TDataViewModel& view, TSiteDownload& site, size_t seriesIndex, const std::string& name,
+                  TOrmSensorFormat* format, const TSeriesUnitFiles& files, std::string& error,
+                  bool clockResetRow) {
+    TSiteDownloadSeriesControls& c = site.ChartSeriesControls;
+    if (seriesIndex >= c.SensorNames.size()) {
+        error = "there is no series " + std::to_string(seriesIndex);
+        return false;
+    }
+    const std::string trimmed = Trim(name);
+    if (!site.Files.Prn.Empty() &&
+        !RewriteStored(site, files, error, [&](std::string& text, std::string& e) {
+            return RenamePrnSeriesText(text, seriesIndex, trimmed, e);
+        }))
+        return false;
+    c.SensorNames[seriesIndex] = trimmed;
+    if (format) {
+        const std::string label = AbbreviateChannelDescriptor(EntryOf(c.ChannelDescriptors, seriesIndex));
+        int channel = 0;
+        if (label.rfind("ALG", 0) == 0 && TryStrToInt(Trim(label.substr(3)), channel) && channel >= 1 &&
+            static_cast<size_t>(channel) < format->Channel.size())
+            format->Channel[static_cast<size_t>(channel)].Name = trimmed;
+        else if (label.find("STRB") != std::string::npos)
+            format->Strobe.Name = trimmed;
+    }
+    const std::string title = SeriesTitle(trimmed, Trim(EntryOf(c.Units, seriesIndex)));
+    TChartModel& chart = clockResetRow ? view.ClockResetChart : view.MainChart;
+    if (seriesIndex < chart.Series.size()) chart.Series[seriesIndex].Title = title;
+    return true;
 }

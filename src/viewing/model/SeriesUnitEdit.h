@@ -1,5 +1,5 @@
 #pragma once
-// A series' unit changed from its row of the series sidebar: relabelled (the
+// A series renamed or its unit changed from its row of the series sidebar: relabelled (the
 // typed text becomes the unit) or converted (every stored reading of the column
 // recalculated into another unit of its dimension). The stored PRN data and the
 // stored monitor readings of the site download are rewritten; when the view came
@@ -16,7 +16,9 @@
 #include <string>
 
 #include "projects/SiteDownloadUnit.h"
+#include "viewing/model/ChartModel.h"
 
+class TOrmSensorFormat;
 class TUnits;
 
 // The unit of `dimension` the text names: "Name (abbr)", the abbreviation or the
@@ -62,3 +64,19 @@ bool RelabelSeriesUnit(TSiteDownload& site, size_t seriesIndex, const std::strin
 bool ConvertSeriesUnit(TSiteDownload& site, size_t seriesIndex, const TUnits& units,
                        const std::string& unitText, const TSeriesUnitFiles& files,
                        std::string& error);
+
+// PRN text with cell i + 2 of line 7 (the sensor names) set to `name` padded to
+// 8 characters. False with `error` when the text has no such cell.
+bool RenamePrnSeriesText(std::string& prn, size_t seriesIndex, const std::string& name,
+                         std::string& error);
+
+// Name edit of series i's row: the trimmed `name` becomes `SensorNames` entry i
+// and cell i + 2 of line 7 of the stored PRN and monitor data (and of the PRN file
+// the view came from); with a sensor format, the channel the row's label names
+// ("ALG" and a number: that analog channel; "STRB": the strobe) takes the name
+// too. Series i of the main chart (of the clock-reset chart for its own row) is
+// titled with the name and the row's unit. False with `error`, and nothing
+// changed, when there is no such series or a file cannot be written.
+bool RenameSeries(TDataViewModel& view, TSiteDownload& site, size_t seriesIndex, const std::string& name,
+                  TOrmSensorFormat* format, const TSeriesUnitFiles& files, std::string& error,
+                  bool clockResetRow = false);
