@@ -326,6 +326,8 @@ TEST_F(MenuEntriesTest, UpgradeFirmwareHandsTheDirectLineToTheProgrammer) {
         SCOPED_TRACE(c.Name);
         TSimServerThread sim(GvLogger(), OnPtyAndTcp());
         auto w = Window(true);
+        // The refused network case drops its link at once, not after the closing delay.
+        w->Projects().CurrentProject.ComSettings.Socket.CloseConnectionDelay = 0;
         // The programmer in the program folder: it says what it was given.
         const fs::path programmer = Scratch / "program" / "hc08sprg";
         std::ofstream(programmer) << "#!/bin/sh\necho \"$@\"\n";
