@@ -48,9 +48,10 @@ void BM_MemoryReadOverPty(benchmark::State& state) {
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         TBytes data;
-        const int result = logger.ReadMemory(start, start + size, data);
+        std::string why;
+        const int result = logger.ReadMemory(start, start + size, data, why);
         if (result != crOK) {
-            state.SkipWithError(("memory read failed: " + std::string(CommResultName(result))).c_str());
+            state.SkipWithError(("memory read failed: " + std::string(CommResultName(result)) + "\n" + why).c_str());
             return;
         }
         bytes += static_cast<int64_t>(data.size());

@@ -85,6 +85,26 @@ TEST_F(CommandTest, MemoryAddressEdgeCases) {
     }
 }
 
+// A block whose parity byte is the prompt character, behind an idle prompt that
+// crossed every request: talk's parity passes one byte early as well, and the block
+// found behind the prompt ends in the prompt character. The same bytes read twice
+// are the block, on a slow line where this happens on every read.
+TEST_F(CommandTest, BlockEndingInThePromptCharacterBehindAStrayPrompt) {
+    TBytes echoed = {0x01, 0x00};
+    for (int a = 0x100; a < 0x10F; ++a) echoed.push_back(fake.Memory[a]);
+    fake.Memory[0x10F] = CalcXORParity(echoed.data(), echoed.size()) ^ 0x2A;
+    port.Responder = [this](const TBytes& w) {
+        std::optional<TBytes> reply = fake.Respond(w);
+        if (reply && reply->size() > 1) reply->insert(reply->begin(), 0x2A);
+        return reply;
+    };
+    logger.Framing().MaxXORRetries = 3;
+    TBytes data;
+    std::string error;
+    EXPECT_EQ(logger.ReadMemBlock(0x100, 0x110, data, error), crOK) << error;
+    EXPECT_EQ(data, MemoryRange(0x100, 0x110));
+}
+
 TEST_F(CommandTest, MemBlockWrapsThroughTheEndOfMemory) {
     TBytes data;
     EXPECT_EQ(logger.ReadMemBlock(0xFFF0, 0x0010, data), crOK);

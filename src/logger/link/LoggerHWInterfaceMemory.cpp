@@ -36,6 +36,9 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
     const size_t replySize = size_t(blockSize) + 3;
 
     int result = crUnknown;
+    // A block found behind a stray prompt that ends in the prompt character, kept
+    // until a second read gives the same bytes.
+    TBytes unconfirmed;
     for (int retries = 0; retries <= FFraming.MaxXORRetries || retries == 0; ++retries) {
         TBytes reply, extra;
         std::string talkError;
@@ -68,13 +71,22 @@ int TLoggerHWInterface::ReadAddressedBlock(uint8_t command, int StartAddr, int S
         }
         const TBytes checked(reply.begin() + found,
                              reply.begin() + std::min(reply.size(), found + replySize));
-        // A window found further on was not the one talk checked: it must not
-        // lean on a prompt either.
-        if (checked.size() < replySize || !TLoggerFrameFormat::DataXORCheck(checked) ||
-            (found > 0 && TLoggerFrameFormat::ReplyMayHoldAPrompt(checked))) {
+        if (checked.size() < replySize || !TLoggerFrameFormat::DataXORCheck(checked)) {
             result = crXORFailed;
             ErrorString += "The data returned by talk failed the XOR parity"
                            "check.\r\n  " + BinToHex(checked) + "\r\n";
+            continue;
+        }
+        // A window found further on was not the one talk checked: one that leans on
+        // a prompt may be a reply completed by a prompt after a lost byte. It is taken
+        // only when a second read gives the same bytes. (A block whose parity byte is
+        // the prompt character, behind an idle prompt that crossed the request, passes
+        // talk's check one byte early as well, on every read.)
+        if (found > 0 && TLoggerFrameFormat::ReplyMayHoldAPrompt(checked) && checked != unconfirmed) {
+            unconfirmed = checked;
+            result = crXORFailed;
+            ErrorString += "The data returned by talk leans on a prompt character: reading it "
+                           "again to confirm it.\r\n  " + BinToHex(checked) + "\r\n";
             continue;
         }
         const TBytes data(checked.begin() + 2, checked.begin() + 2 + blockSize);
