@@ -270,6 +270,10 @@ void TChartPage::RebuildRows() {
         label->setMinimumWidth(40);
         auto* name = new QLineEdit(QString::fromLatin1(row.Name.c_str()), panel);
         name->setObjectName("SeriesControlEdit" + i);
+        // A long name shows its beginning, and all of it in the tooltip.
+        name->setCursorPosition(0);
+        name->setToolTip(name->text());
+        name->setMinimumWidth(name->fontMetrics().horizontalAdvance("Channel 10") + 8);
         connect(name, &QLineEdit::editingFinished, this, [this, index, name] {
             const QString text = name->text();
             // The rows are built again afterwards: not inside the edit's own signal.
@@ -292,6 +296,7 @@ void TChartPage::RebuildRows() {
         auto* unitEdit = new QLineEdit(QString::fromLatin1(row.Unit.c_str()), panel);
         unitEdit->setObjectName("SeriesControlUnitEdit" + i);
         unitEdit->setMaximumWidth(60);
+        unitEdit->setCursorPosition(0);
         connect(combo, &QComboBox::activated, this, [this, index, combo](int) {
             const QString text = combo->currentText();
             if (!text.isEmpty()) QTimer::singleShot(0, this, [this, index, text] { ConvertUnit(index, text); });
