@@ -46,7 +46,10 @@ bool TFileLoader::LoadVestrelFile(const std::string& fileName, const std::string
         Dispatch(d, fileName, channelPrefix);
     } catch (const std::exception& e) {
         FWindow.State().CommandHistory.Record(" LoadVestrelFile(" + fileName + ") failed: " + e.what());
-        FWindow.Messages().DisplayError(fileName + ": " + e.what());
+        // A reason that names the file already is shown as it is.
+        const std::string reason = e.what();
+        FWindow.Messages().DisplayError(reason.find(fileName) != std::string::npos ? reason
+                                                                                  : fileName + ": " + reason);
         return false;
     }
     return true;
