@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "settings/ProjectOptions.h"
 #include "util/DateTimeUtils.h"
+#include "util/LargeBuffer.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 #include "viewing/model/PrnText.h"
@@ -148,8 +150,18 @@ void TPrnLoader::SplitHeaderLines() {
 // carriage returns in a file without any.
 size_t TPrnLoader::RowCountEstimate() const {
     const std::string_view rows = FData.substr(std::min(FRowsStart, FData.size()));
-    size_t breaks = static_cast<size_t>(std::count(rows.begin(), rows.end(), '\n'));
-    if (breaks == 0) breaks = static_cast<size_t>(std::count(rows.begin(), rows.end(), '\r'));
+    auto count = [rows](char c) {
+        size_t found = 0;
+        const char* p = rows.data();
+        const char* const end = p + rows.size();
+        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
+            ++found;
+            ++p;
+        }
+        return found;
+    };
+    size_t breaks = count('\n');
+    if (breaks == 0) breaks = count('\r');
     return breaks + 1;
 }
 
@@ -281,8 +293,8 @@ void TPrnLoader::CreateSeries() {
             series.PenWidth = FOptions.LineWidth;
             series.XIsDateTime = timeStamped;
             if (chart == 0) {
-                series.X.reserve(rows);
-                series.Y.reserve(rows);
+                ReserveLarge(series.X, rows);
+                ReserveLarge(series.Y, rows);
             }
             target.Series.push_back(std::move(series));
         }
