@@ -5,6 +5,9 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "util/LargeBuffer.h"
 
 namespace {
 
@@ -100,13 +103,24 @@ std::vector<QPointF> IsolatedPoints(const TChartSeries& s) {
 // value is a gap marker: it is the last point before the readings resume, where
 // the library's adaptive sampling keeps it, so the line breaks there.
 QVector<QCPGraphData> GraphData(const TChartSeries& s) {
-    const int n = static_cast<int>(s.Count());
+    const size_t n = s.Count();
     QVector<QCPGraphData> data;
-    data.reserve(n);  // filled once: a year of minutes is a lot of memory to clear first
+    data.reserve(static_cast<qsizetype>(n));  // filled once: a year of minutes is a lot of memory to clear first
+    AdviseLargePages(data.constData(), static_cast<size_t>(data.capacity()) * sizeof(QCPGraphData));
+    const double* x = s.X.data();
+    const double* y = s.Y.data();
+    const bool dateTime = s.XIsDateTime;
     bool sorted = true;
-    for (int p = 0; p < n; ++p) {
-        data.append(QCPGraphData(AxisKey(s, s.X[static_cast<size_t>(p)]), s.Y[static_cast<size_t>(p)]));
-        if (p > 0 && data[p].key < data[p - 1].key) sorted = false;
+    double previous = -std::numeric_limits<double>::infinity();
+    // The point's constructors live in the chart library, one call per point;
+    // copying a filled point is a plain 16-byte store.
+    QCPGraphData point;
+    for (size_t p = 0; p < n; ++p) {
+        point.key = dateTime ? (x[p] - kUnixEpochDayNumber) * 86400.0 : x[p];
+        point.value = y[p];
+        if (point.key < previous) sorted = false;
+        previous = point.key;
+        data.append(point);
     }
     if (!sorted) {
         // Readings out of time order (a clock set back): the library sorts them.

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "util/DateTimeUtils.h"
+#include "util/NumberText.h"
 #include "viewing/model/PrnText.h"
 
 namespace {
@@ -43,6 +47,51 @@ TEST(PrnLines, SplitAtEveryLineEnd) {
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(SplitPrnLines("").empty());
     EXPECT_EQ(SplitPrnLines("x\r\n").size(), 1u);
+}
+
+TEST(PrnLines, TheLineCursorGivesTheLinesOfTheSplit) {
+    for (const char* text : {"a\r\nb\nc\rd\r\n\r\ne", "", "x\r\n", "\r\r\n\n", "only",
+                             "a\r", "\n\nlast\r\n", "a\rb\r\nc"}) {
+        std::vector<std::string_view> lines;
+        size_t pos = 0;
+        std::string_view line;
+        while (NextPrnLine(text, pos, line)) lines.push_back(line);
+        EXPECT_EQ(lines, SplitPrnLines(text)) << text;
+    }
+}
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Value cells must come out as the general conversion reads them, bit for bit
+// (the sign of zero included), and be refused where it refuses them.
+TEST(PrnNumber, ReadsEveryCellAsTheGeneralConversion) {
+    const char* texts[] = {
+        "0", "-0", "-0.0000", "+7", "12", "-1.5000", "0.1", "0.3", "123456.7891",
+        "999999999999999", "9999999999999999", "0.000000000000000000001",
+        "1.0000000000000000000000001", "9007199254740993", "123456789012345.6", "00000000000000001.5",
+        "5.", ".5", "-.5", "1e3", "2.5E-3", "1.5e", "", "-", "+", "+-1", "--1", "1.2.3", "1,5",
+        "NAN", "INF", "0x10", "1e999", " 1.5", "1.5 ", "NFG", "-1.5x", "1.7976931348623157e308",
+    };
+    for (const char* text : texts) {
+        double expected = -99, got = -99;
+        const bool ok = TryStrToFloat(text, expected);
+        EXPECT_EQ(ReadPrnNumber(text, got), ok) << text;
+        if (ok) EXPECT_TRUE(SameDouble(got, expected)) << text << ": " << got << " vs " << expected;
+    }
+    // Fixed-point cells as loggers write them, over every digit count the short
+    // way reads; a wrong rounding shows up within a few thousand of them.
+    std::mt19937_64 random(20240101);
+    char cell[48];
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 16);
+        const double magnitude = std::ldexp(static_cast<double>(random() % 1000000007),
+                                            static_cast<int>(random() % 40) - 30);
+        std::snprintf(cell, sizeof cell, "%.*f", decimals, i % 2 ? -magnitude : magnitude);
+        double expected = 0, got = 0;
+        ASSERT_TRUE(TryStrToFloat(cell, expected)) << cell;
+        ASSERT_TRUE(ReadPrnNumber(cell, got)) << cell;
+        ASSERT_TRUE(SameDouble(got, expected)) << cell;
+    }
 }
 
 TEST(PrnDateTimeReader, TwoDigitYearsAndTheMidnightRow) {

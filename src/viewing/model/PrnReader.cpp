@@ -1,11 +1,14 @@
 #include "viewing/model/PrnReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "settings/ProjectOptions.h"
 #include "util/DateTimeUtils.h"
+#include "util/LargeBuffer.h"
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 #include "viewing/model/PrnText.h"
@@ -81,15 +84,19 @@ public:
     TPrnLoader(std::string_view data, TDataViewModel& view, TSiteDownloadSeriesControls& controls,
                std::vector<TSiteDownloadAxis>& axes, const TPrnLoadOptions& options,
                TPrnLoadResult& result)
-        : FLines(SplitPrnLines(data)), FView(view), FControls(controls), FAxes(axes),
+        : FData(data), FView(view), FControls(controls), FAxes(axes),
           FOptions(options), FResult(result) {}
 
     void Run();
     void Close();
 
+    // The header lines (0-8) up front; the rows are read from the text one by one.
+    static constexpr size_t kHeaderLines = 9;
+
 private:
     std::string_view Line(size_t index) const {
         if (index >= FLines.size())
+            // Fewer than the header lines: FLines holds every line of the file.
             throw TPrnLoadError("The data file ends after " + std::to_string(FLines.size()) +
                                 " lines; line " + std::to_string(index + 1) + " is missing.");
         return FLines[index];
@@ -103,10 +110,14 @@ private:
     void ReadRows();
     void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
     void ReadNumberRow(const std::vector<std::string_view>& cells);
-    std::string RowTime(size_t lineIndex);
+    static std::string RowTime(std::string_view line);
     void AddPointLabels();
+    void SplitHeaderLines();
+    size_t RowCountEstimate() const;
 
-    std::vector<std::string_view> FLines;
+    std::string_view FData;
+    std::vector<std::string_view> FLines;  // the header lines
+    size_t FRowsStart = 0;                 // where line 9 begins in FData
     TDataViewModel& FView;
     TSiteDownloadSeriesControls& FControls;
     std::vector<TSiteDownloadAxis>& FAxes;
@@ -125,8 +136,34 @@ private:
     TDateTime FPreviousDateTime = 0;
     bool FDatessWentBackwards = false;
     bool FThereWasAClockReset = false;
-    size_t FLastDataRow = 0;  // 0: none yet (data rows start at line 9)
+    bool FHaveDataRow = false;
+    std::string_view FLastDataRow;
 };
+
+void TPrnLoader::SplitHeaderLines() {
+    std::string_view line;
+    while (FLines.size() < kHeaderLines && NextPrnLine(FData, FRowsStart, line))
+        FLines.push_back(line);
+}
+
+// The rows after the header, for reserving the series once: line feeds, or
+// carriage returns in a file without any.
+size_t TPrnLoader::RowCountEstimate() const {
+    const std::string_view rows = FData.substr(std::min(FRowsStart, FData.size()));
+    auto count = [rows](char c) {
+        size_t found = 0;
+        const char* p = rows.data();
+        const char* const end = p + rows.size();
+        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
+            ++found;
+            ++p;
+        }
+        return found;
+    };
+    size_t breaks = count('\n');
+    if (breaks == 0) breaks = count('\r');
+    return breaks + 1;
+}
 
 void TPrnLoader::Run() {
     TChartModel& main = FView.MainChart;
@@ -134,6 +171,7 @@ void TPrnLoader::Run() {
     if (main.Series.empty()) FControls.UTCOffset = NoUTCOffsetCode;
     FResult.FirstSeries = main.Series.size();
     FResult.FirstClockResetSeries = FView.ClockResetChart.Series.size();
+    SplitHeaderLines();
     ReadHeader();
     ReadFileType();
     CreateSeries();
@@ -234,7 +272,7 @@ void TPrnLoader::CreateSeries() {
     const int mainStart = static_cast<int>(main.Series.size());
     const int clockStart = static_cast<int>(clock.Series.size());
     const bool timeStamped = FMode == pmTimeStamped;
-    const size_t rows = FLines.size() > 9 ? FLines.size() - 9 : 0;
+    const size_t rows = RowCountEstimate();
     std::string currentName;
     for (size_t k = 1; k <= FChannels; ++k) {
         const std::string heading = at(headings, k + FHeadingOffset);
@@ -255,8 +293,8 @@ void TPrnLoader::CreateSeries() {
             series.PenWidth = FOptions.LineWidth;
             series.XIsDateTime = timeStamped;
             if (chart == 0) {
-                series.X.reserve(rows);
-                series.Y.reserve(rows);
+                ReserveLarge(series.X, rows);
+                ReserveLarge(series.Y, rows);
             }
             target.Series.push_back(std::move(series));
         }
@@ -278,38 +316,41 @@ void TPrnLoader::CreateSeries() {
 }
 
 // Cells 0 and 1 of a row joined by ",".
-std::string TPrnLoader::RowTime(size_t lineIndex) {
+std::string TPrnLoader::RowTime(std::string_view line) {
     TPrnCellSplitter splitter;
-    const auto& cells = splitter.Split(FLines[lineIndex]);
+    const auto& cells = splitter.Split(line);
     return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
 }
 
 void TPrnLoader::ReadRows() {
-    size_t i = 9;
-    const size_t n = FLines.size();
-    while (i < n) {
-        const std::string_view line = FLines[i];
+    size_t pos = FRowsStart;
+    size_t i = kHeaderLines;  // index of `line`
+    std::string_view line;
+    bool haveLine = NextPrnLine(FData, pos, line);
+    while (haveLine) {
         if (ContainsPower(line)) {
-            size_t j = i;
-            while (j < n && ContainsPower(FLines[j])) ++j;
-            const std::string last = FLastDataRow != 0 ? RowTime(FLastDataRow) : std::string();
-            if (j < n)
-                FResult.InteruptedPeriods.push_back(last + " to " + RowTime(j));
+            // A run of power lines lies between the last reading and the next row.
+            do {
+                haveLine = NextPrnLine(FData, pos, line);
+                ++i;
+            } while (haveLine && ContainsPower(line));
+            const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
+            if (haveLine)
+                FResult.InteruptedPeriods.push_back(last + " to " + RowTime(line));
             else
                 FResult.InteruptedPeriods.push_back(last + " to the end of the file");
-            i = j;
             continue;
         }
         const auto& cells = FSplitter.Split(line);
-        if (cells.empty()) {  // an empty line holds no reading
-            ++i;
-            continue;
+        if (!cells.empty()) {  // an empty line holds no reading
+            FHaveDataRow = true;
+            FLastDataRow = line;
+            if (FMode == pmTimeStamped)
+                ReadTimeStampedRow(i, cells);
+            else
+                ReadNumberRow(cells);
         }
-        FLastDataRow = i;
-        if (FMode == pmTimeStamped)
-            ReadTimeStampedRow(i, cells);
-        else
-            ReadNumberRow(cells);
+        haveLine = NextPrnLine(FData, pos, line);
         ++i;
     }
 }
@@ -335,7 +376,7 @@ void TPrnLoader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::str
     bool any = false;
     for (size_t k = 0; k < count; ++k) {
         double value;
-        if (TryStrToFloat(cells[k + 1 + FValueOffset], value)) {
+        if (ReadPrnNumber(cells[k + 1 + FValueOffset], value)) {
             target[k]->Add(dt, value);
             any = true;
         } else {
@@ -348,14 +389,14 @@ void TPrnLoader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::str
 void TPrnLoader::ReadNumberRow(const std::vector<std::string_view>& cells) {
     double x;
     const std::string_view xCell = cells[0];
-    if (!TryStrToFloat(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
+    if (!ReadPrnNumber(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
     const size_t count =
         std::min(FChannels, cells.size() > FValueOffset + 1 ? cells.size() - FValueOffset - 1
                                                             : size_t(0));
     for (size_t k = 0; k < count; ++k) {
         double value;
         const std::string_view cell = cells[k + 1 + FValueOffset];
-        if (!TryStrToFloat(cell, value)) throw TPrnLoadError(NotANumber(cell));
+        if (!ReadPrnNumber(cell, value)) throw TPrnLoadError(NotANumber(cell));
         FMain[k]->Add(x, value);
     }
 }

@@ -1,5 +1,9 @@
 #include "viewing/model/PrnText.h"
 
+#include <cstring>
+
+#include "util/NumberText.h"
+
 namespace {
 
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -39,6 +43,68 @@ std::vector<std::string_view> SplitPrnLines(std::string_view text) {
     }
     if (start < n) lines.push_back(text.substr(start));
     return lines;
+}
+
+bool NextPrnLine(std::string_view text, size_t& pos, std::string_view& line) {
+    const size_t n = text.size();
+    if (pos >= n) return false;
+    const char* base = text.data();
+    const char* start = base + pos;
+    const size_t left = n - pos;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+    const size_t span = lf ? static_cast<size_t>(lf - start) : left;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', span));
+    if (cr) {
+        // A CR ends the line; the LF right after it belongs to the same break.
+        line = std::string_view(start, static_cast<size_t>(cr - start));
+        pos = static_cast<size_t>(cr - base) + (cr + 1 == lf ? 2 : 1);
+    } else if (lf) {
+        line = std::string_view(start, span);
+        pos = static_cast<size_t>(lf - base) + 1;
+    } else {
+        line = std::string_view(start, left);
+        pos = n;
+    }
+    return true;
+}
+
+namespace {
+
+// 10^0 .. 10^22, every one exactly a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+bool ReadPrnNumber(std::string_view cell, double& value) {
+    const char* p = cell.data();
+    const char* const end = p + cell.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    const char* const intStart = p;
+    while (p < end && *p >= '0' && *p <= '9' && digits < 16) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        ++digits;
+    }
+    bool plain = p > intStart;
+    if (plain && p < end && *p == '.') {
+        const char* const fracStart = ++p;
+        while (p < end && *p >= '0' && *p <= '9' && digits < 16) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            ++digits;
+        }
+        fraction = static_cast<int>(p - fracStart);
+        plain = fraction > 0;
+    }
+    // Below 2^53 the mantissa and the power of ten are exact doubles, so one
+    // division gives the correctly rounded value, as the full conversion does.
+    if (!plain || p != end || digits > 15 || fraction > 22) return TryStrToFloat(cell, value);
+    const double v = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+    value = negative ? -v : v;
+    return true;
 }
 
 const std::vector<std::string_view>& TPrnCellSplitter::Split(std::string_view line) {

@@ -12,6 +12,15 @@
 // The views point into `text`.
 std::vector<std::string_view> SplitPrnLines(std::string_view text);
 
+// The line starting at `pos` by the same rules, without a list of all lines:
+// false at the end of the text; else `line` is set and `pos` moves past its break.
+bool NextPrnLine(std::string_view text, size_t& pos, std::string_view& line);
+
+// A value cell as TryStrToFloat reads it, to the same double. Plain decimals
+// ("-12.3456", "+7", "0.5") of up to 15 significant digits are read directly,
+// exactly rounded; anything else goes through TryStrToFloat.
+bool ReadPrnNumber(std::string_view cell, double& value);
+
 // Splits one line into cells by comma-text rules: a double-quoted item may hold
 // commas and blanks and loses its quotes ("" inside stands for one quote);
 // outside quotes a comma, a run of blanks (characters up to and including the
