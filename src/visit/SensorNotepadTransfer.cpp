@@ -39,14 +39,21 @@ int ReadSensorBlocks(TLoggerHWInterface& logger, const TLoggerHeader& header,
                      std::vector<TNotepadBlock>& blocks, const TNotepadRetry& retry) {
     blocks.clear();
     const bool three = SensorsUseThreeBlocks(header);
-    // ReadNotepad selects the sector of a generation-2 logger itself.
-    for (int n : three ? std::vector<int>{1, 2, 3} : std::vector<int>{0}) {
-        TLoggerNotepad pad;
-        const int r = WithRetry(logger, retry, SensorsNotLoadedText, [&] {
-            const int read = logger.ReadNotepad(n, pad, header);
-            return read == crOK && pad.size() < size_t(NotepadSize) ? crInvalidAddress : read;
+    // ReadNotepads selects the sector of a generation-2 logger itself, once for
+    // the three blocks.
+    const int first = three ? 1 : 0;
+    const int count = three ? 3 : 1;
+    std::vector<TLoggerNotepad> pads;
+    const int r = WithRetry(logger, retry, SensorsNotLoadedText, [&] {
+        const int read = logger.ReadNotepads(first, count, pads, header);
+        if (read != crOK) return read;
+        const bool whole = std::all_of(pads.begin(), pads.end(), [](const TLoggerNotepad& pad) {
+            return pad.size() >= size_t(NotepadSize);
         });
-        if (r != crOK) return r;
+        return pads.size() == size_t(count) && whole ? crOK : crInvalidAddress;
+    });
+    if (r != crOK) return r;
+    for (const TLoggerNotepad& pad : pads) {
         TNotepadBlock b{};
         std::copy_n(pad.begin(), b.size(), b.begin());
         blocks.push_back(b);

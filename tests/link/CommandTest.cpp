@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "FakeLogger.h"
@@ -10,6 +11,7 @@
 #include "logger/link/ScriptedLoggerPort.h"
 #include "logger/records/XorParity.h"
 #include "support/RecordingObservers.h"
+#include "util/Clock.h"
 
 namespace {
 
@@ -360,6 +362,23 @@ TEST_F(CommandTest, SingleByteCommandFrames) {
     EXPECT_EQ(fake.Frames, (std::vector<TBytes>{{0xD3, 0xD3}}));
 }
 
+TEST_F(CommandTest, ReadingsRefreshWaitCountsFromTheAcknowledgement) {
+    // The logger refreshes its readings for 5 * 55 ms once it has acknowledged the
+    // command; the short listen for a refusal behind the acknowledgement is part of
+    // that time, not added to it.
+    using namespace std::chrono;
+    fake.Ack = '*';  // the prompt: a refusal may still come behind it
+    const auto start = Clock().Now();
+    ASSERT_EQ(logger.UpdateHeaderReadings(), crOK);
+    const auto waited = duration_cast<milliseconds>(Clock().Now() - start).count();
+    EXPECT_GE(waited, 275);
+    EXPECT_LT(waited, 285);
+
+    // A refusal behind the acknowledgement is still heard.
+    port.Responder = [](const TBytes&) { return TBytes{'*', '?'}; };
+    EXPECT_NE(logger.UpdateHeaderReadings(), crOK);
+}
+
 TEST_F(CommandTest, NotepadWriteBlocks) {
     TLoggerNotepad pad(512);
     for (int i = 0; i < 512; ++i) pad[i] = uint8_t(i ^ 0x5A);
@@ -417,6 +436,57 @@ TEST_F(CommandTest, NotepadReadAddresses) {
     fake.Frames.clear();
     EXPECT_EQ(logger.ReadNotepad(1, pad, header), crOK);
     EXPECT_EQ(fake.Frames.at(0), Frame(0xC9, {3}));
+}
+
+TEST_F(CommandTest, ConsecutiveNotepadsShareOneSectorSelection) {
+    TLoggerHeader header{};
+    header[31] = 0x3F;  // notepads from 0x4000
+    header[21] = 0x40;  // a GV logger
+    header[65] = 2;
+    header[66] = 5;
+    logger.Framing().PacketSize = 512;
+    std::vector<TLoggerNotepad> pads;
+
+    // Second generation: the sector is selected once, then each notepad is read.
+    logger.Framing().Generation = lgGen2;
+    EXPECT_EQ(logger.ReadNotepads(1, 3, pads, header), crOK);
+    EXPECT_EQ(fake.Frames, (std::vector<TBytes>{Frame(0xC9, {5}),
+                                                Frame(0xC4, {0x42, 0x00, 0x44, 0x00}),
+                                                Frame(0xC4, {0x44, 0x00, 0x46, 0x00}),
+                                                Frame(0xC4, {0x46, 0x00, 0x48, 0x00})}));
+    ASSERT_EQ(pads.size(), 3u);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(pads[n], MemoryRange(0x4200 + 0x200 * n, 0x4400 + 0x200 * n));
+
+    // First generation: no sector.
+    logger.Framing().Generation = lgGen1;
+    fake.Frames.clear();
+    EXPECT_EQ(logger.ReadNotepads(0, 2, pads, header), crOK);
+    EXPECT_EQ(fake.Frames, (std::vector<TBytes>{Frame(0xC4, {0x40, 0x00, 0x42, 0x00}),
+                                                Frame(0xC4, {0x42, 0x00, 0x44, 0x00})}));
+
+    // A refused sector reads nothing; a notepad that fails ends the read with no notepads.
+    logger.Framing().Generation = lgGen2;
+    struct Case {
+        const char* name;
+        uint8_t ack;
+        bool wrongParity;
+        bool memoryRead;  // whether a memory read went out
+    };
+    const Case failures[] = {{"refused sector", '?', false, false}, {"bad parity", 0x06, true, true}};
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        fake.Frames.clear();
+        fake.Ack = c.ack;
+        fake.WrongParity = c.wrongParity;
+        pads.assign(1, TLoggerNotepad(512, 0x20));
+        EXPECT_NE(logger.ReadNotepads(1, 3, pads, header), crOK);
+        EXPECT_TRUE(pads.empty());
+        ASSERT_FALSE(fake.Frames.empty());
+        EXPECT_EQ(fake.Frames.front(), Frame(0xC9, {5}));
+        EXPECT_EQ(std::any_of(fake.Frames.begin(), fake.Frames.end(),
+                              [](const TBytes& f) { return f[0] == 0xC4; }),
+                  c.memoryRead);
+    }
 }
 
 TEST_F(CommandTest, AdminNotepadWriteBlocks) {

@@ -136,6 +136,9 @@ public:
     }
     // A pause of the worker thread (the logger needs time after some commands).
     void Delay(int ms);
+    // A pause that ends `ms` after the reply of the last successful talk came in
+    // (the logger is busy for a while after it has answered some commands).
+    void DelayAfterReply(int ms);
 
 private:
     // Talk internals.
@@ -171,6 +174,7 @@ private:
     TBytes FDataStream;
     TBytes FOutputDataStream;
     TClock::TTimePoint FFrameSentAt{};  // when the last byte of the frame went out
+    TClock::TTimePoint FReplyCameAt{};  // when the reply of the last talk was complete
     TBytes FLastDataStream;
     bool FWaitingToSendData = false;
     int FDataToSendSize = 0;

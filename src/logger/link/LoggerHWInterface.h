@@ -128,6 +128,11 @@ public:
     // their current sector (header byte 66, 1 when the header gives none).
     int ReadNotepad(TLoggerNotepad& Data, const TLoggerHeader& LoggerHeader);
     int ReadNotepad(int NotepadNumber, TLoggerNotepad& Data, const TLoggerHeader& LoggerHeader);
+    // Notepads First .. First + Count - 1 behind one sector selection (the logger
+    // keeps the selected sector until it gets another). Data is empty unless all
+    // of them were read.
+    int ReadNotepads(int First, int Count, std::vector<TLoggerNotepad>& Data,
+                     const TLoggerHeader& LoggerHeader);
     int WriteNotepad(const TLoggerNotepad& Data);
     int WriteNotepad(int NotepadNumber, const TLoggerNotepad& Data);
     int NotepadSector = 0;  // sector chosen by the user for notepad reads; 0 = current

@@ -238,8 +238,11 @@ int TLoggerHWInterface::SetAUXPowerStatus(int Status) {
 
 int TLoggerHWInterface::UpdateHeaderReadings() {
     const int result = SendAcknowledged({cmdUpdateHeaderReadings, cmdUpdateHeaderReadings});
-    // The logger needs a moment to refresh the readings in its header.
-    FFraming.Delay(5 * 55);
+    // The logger needs a moment to refresh the readings in its header, from when it
+    // acknowledged the command (the listen for a refusal behind the acknowledgement
+    // is part of it). Without an acknowledgement the whole moment is waited.
+    if (result == crOK) FFraming.DelayAfterReply(5 * 55);
+    else FFraming.Delay(5 * 55);
     return result;
 }
 

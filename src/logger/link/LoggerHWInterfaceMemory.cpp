@@ -150,6 +150,15 @@ int TLoggerHWInterface::ReadNotepad(TLoggerNotepad& Data, const TLoggerHeader& L
 
 int TLoggerHWInterface::ReadNotepad(int NotepadNumber, TLoggerNotepad& Data,
                                     const TLoggerHeader& LoggerHeader) {
+    std::vector<TLoggerNotepad> pads;
+    const int result = ReadNotepads(NotepadNumber, 1, pads, LoggerHeader);
+    if (result == crOK) Data = std::move(pads.front());
+    return result;
+}
+
+int TLoggerHWInterface::ReadNotepads(int First, int Count, std::vector<TLoggerNotepad>& Data,
+                                     const TLoggerHeader& LoggerHeader) {
+    Data.clear();
     TFlagGuard reading(FReadingNotepad);
     if (FFraming.Generation == 2) {
         int sector = NotepadSector;
@@ -157,14 +166,18 @@ int TLoggerHWInterface::ReadNotepad(int NotepadNumber, TLoggerNotepad& Data,
         const int result = SetSector(sector);
         if (result != crOK) return result;
     }
-    // The notepad follows the data memory: byte 31 is the memory size in pages
-    // minus one, taken as a byte, so 255 puts the notepad at address 0.
-    const int address = ((LoggerHeader[31] + 1) % 256) * 256 + NotepadNumber * NotepadSize;
-    TBytes data;
-    const int result = ReadMemory(address, address + NotepadSize, data);
-    if (result != crOK) return result;
-    Data = std::move(data);
-    FObserver->OnDataRead(Data);
+    std::vector<TLoggerNotepad> pads;
+    for (int n = First; n < First + Count; ++n) {
+        // The notepad follows the data memory: byte 31 is the memory size in pages
+        // minus one, taken as a byte, so 255 puts the notepad at address 0.
+        const int address = ((LoggerHeader[31] + 1) % 256) * 256 + n * NotepadSize;
+        TBytes data;
+        const int result = ReadMemory(address, address + NotepadSize, data);
+        if (result != crOK) return result;
+        FObserver->OnDataRead(data);
+        pads.push_back(std::move(data));
+    }
+    Data = std::move(pads);
     return crOK;
 }
 

@@ -148,6 +148,10 @@ void TLoggerFraming::Delay(int ms) {
     Clock().SleepFor(ms);
 }
 
+void TLoggerFraming::DelayAfterReply(int ms) {
+    Clock().SleepUntil(FReplyCameAt + std::chrono::milliseconds(std::max(ms, 0)));
+}
+
 void TLoggerFraming::Beep(int times) {
     for (int i = 0; i < times; ++i) FObserver->OnBeep();
 }
@@ -379,6 +383,8 @@ int TLoggerFraming::TalkAttempts(const TBytes& COMOutput, TBytes& COMInput,
             }
         }
 
+        // Before any listening for a refusal behind it.
+        FReplyCameAt = Clock().Now();
         if (timedOut) {
             ++FTimeOuts;
             LogLine("The TalkTalk( function timed out trying to communicate "
