@@ -29,9 +29,9 @@ void SaveMenuWindowPictures(TMainWindow& window, const std::function<void(QWidge
         sector.hide();
     }
     {
-        const TFileDialogSpec spec =
-            SiteOpenDialogSpec(window.Projects().Environment(), window.Projects().ActiveProjectPath);
-        QFileDialog dialog(&window, spec.Title, spec.Folder, spec.Filter);
+        const TFileDialogSetup dialogSetup =
+            SiteOpenDialogSetup(window.Projects().Environment(), window.Projects().ActiveProjectPath);
+        QFileDialog dialog(&window, dialogSetup.Title, dialogSetup.Folder, dialogSetup.Filter);
         // Qt's own dialog: the system's may not draw into a picture.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);

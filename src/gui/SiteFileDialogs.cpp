@@ -13,48 +13,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TFileDialogSpec FromSaveDialog(const TSiteSaveDialog& d) {
-    TFileDialogSpec spec;
-    spec.Title = QString::fromStdString(d.Title);
-    spec.Filter = QtFileFilter(d.Filter);
-    spec.Folder = QString::fromStdString(d.InitialFolder.string());
-    spec.DefaultSuffix = QString::fromStdString(d.DefaultExt);
-    return spec;
+TFileDialogSetup FromSaveDialog(const TSiteSaveDialog& d) {
+    TFileDialogSetup dialogSetup;
+    dialogSetup.Title = QString::fromStdString(d.Title);
+    dialogSetup.Filter = QtFileFilter(d.Filter);
+    dialogSetup.Folder = QString::fromStdString(d.InitialFolder.string());
+    dialogSetup.DefaultSuffix = QString::fromStdString(d.DefaultExt);
+    return dialogSetup;
 }
 
 }  // namespace
 
-TFileDialogSpec SiteOpenDialogSpec(const TProjectEnvironment& env, const fs::path& projectFolder) {
-    TFileDialogSpec spec = FromSaveDialog(SiteSaveDialog(env, projectFolder));
-    spec.Title = "Open a site file";
-    spec.Multiple = true;
-    return spec;
+TFileDialogSetup SiteOpenDialogSetup(const TProjectEnvironment& env, const fs::path& projectFolder) {
+    TFileDialogSetup dialogSetup = FromSaveDialog(SiteSaveDialog(env, projectFolder));
+    dialogSetup.Title = "Open a site file";
+    dialogSetup.Multiple = true;
+    return dialogSetup;
 }
 
-TFileDialogSpec SiteSaveDialogSpec(const TProjectEnvironment& env, const fs::path& projectFolder) {
-    TFileDialogSpec spec = FromSaveDialog(SiteSaveDialog(env, projectFolder));
-    spec.Save = true;
-    return spec;
+TFileDialogSetup SiteSaveDialogSetup(const TProjectEnvironment& env, const fs::path& projectFolder) {
+    TFileDialogSetup dialogSetup = FromSaveDialog(SiteSaveDialog(env, projectFolder));
+    dialogSetup.Save = true;
+    return dialogSetup;
 }
 
-QStringList ChooseFilesWithDialog(QWidget* parent, const TFileDialogSpec& spec) {
-    QFileDialog dialog(parent, spec.Title, spec.Folder, spec.Filter);
+QStringList ChooseFilesWithDialog(QWidget* parent, const TFileDialogSetup& dialogSetup) {
+    QFileDialog dialog(parent, dialogSetup.Title, dialogSetup.Folder, dialogSetup.Filter);
     dialog.setObjectName("SiteFileDialog");
-    dialog.setDefaultSuffix(spec.DefaultSuffix);
-    if (spec.Save) {
+    dialog.setDefaultSuffix(dialogSetup.DefaultSuffix);
+    if (dialogSetup.Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         // The program asks its own question before a file is replaced.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
-        dialog.setFileMode(spec.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setFileMode(dialogSetup.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }
 
 int OpenSiteDownloads(TMainWindow& window, const TChooseFiles& choose) {
-    const TFileDialogSpec spec = SiteOpenDialogSpec(window.Projects().Environment(), window.Projects().ActiveProjectPath);
-    const QStringList files = choose ? choose(spec) : ChooseFilesWithDialog(&window, spec);
+    const TFileDialogSetup dialogSetup = SiteOpenDialogSetup(window.Projects().Environment(), window.Projects().ActiveProjectPath);
+    const QStringList files = choose ? choose(dialogSetup) : ChooseFilesWithDialog(&window, dialogSetup);
     int opened = 0;
     for (const QString& f : files)
         if (window.LoadVestrelFile(f.toStdString(), "")) ++opened;
@@ -63,8 +63,8 @@ int OpenSiteDownloads(TMainWindow& window, const TChooseFiles& choose) {
 
 bool SaveSiteDownloadWithDialog(TMainWindow& window, const TChooseFiles& choose) {
     TProjectManager& projects = window.Projects();
-    const TFileDialogSpec spec = SiteSaveDialogSpec(projects.Environment(), projects.ActiveProjectPath);
-    const QStringList files = choose ? choose(spec) : ChooseFilesWithDialog(&window, spec);
+    const TFileDialogSetup dialogSetup = SiteSaveDialogSetup(projects.Environment(), projects.ActiveProjectPath);
+    const QStringList files = choose ? choose(dialogSetup) : ChooseFilesWithDialog(&window, dialogSetup);
     if (files.isEmpty()) return false;
     const std::string fileName = files.front().toStdString();
     try {

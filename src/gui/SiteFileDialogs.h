@@ -17,7 +17,7 @@
 class QWidget;
 class TMainWindow;
 
-struct TFileDialogSpec {
+struct TFileDialogSetup {
     QString Title;
     QString Filter;         // Qt form: "Logger Site File (*.lsf)"
     QString Folder;         // where the dialog starts
@@ -26,15 +26,15 @@ struct TFileDialogSpec {
     bool Multiple = false;
 };
 // The files chosen; empty when the dialog was cancelled.
-using TChooseFiles = std::function<QStringList(const TFileDialogSpec&)>;
+using TChooseFiles = std::function<QStringList(const TFileDialogSetup&)>;
 
 // The dialogs as the program shows them: the site folder of the project (the
 // documents' "My Logger Data" folder in the single-logger edition).
-TFileDialogSpec SiteOpenDialogSpec(const TProjectEnvironment& env, const std::filesystem::path& projectFolder);
-TFileDialogSpec SiteSaveDialogSpec(const TProjectEnvironment& env, const std::filesystem::path& projectFolder);
+TFileDialogSetup SiteOpenDialogSetup(const TProjectEnvironment& env, const std::filesystem::path& projectFolder);
+TFileDialogSetup SiteSaveDialogSetup(const TProjectEnvironment& env, const std::filesystem::path& projectFolder);
 
-// The system's file dialog for `spec`.
-QStringList ChooseFilesWithDialog(QWidget* parent, const TFileDialogSpec& spec);
+// The system's file dialog for `dialogSetup`.
+QStringList ChooseFilesWithDialog(QWidget* parent, const TFileDialogSetup& dialogSetup);
 
 // "Open Site Download": the number of files opened.
 int OpenSiteDownloads(TMainWindow& window, const TChooseFiles& choose = {});

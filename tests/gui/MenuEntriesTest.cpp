@@ -187,10 +187,10 @@ TEST_F(MenuEntriesTest, SiteFilesOpenIntoThePagesAndAreSavedWithoutReplacingUnas
         saved.ButtonDown = "Monitor";
         saved.SaveFile(site.string());
     }
-    TFileDialogSpec asked;
+    TFileDialogSetup asked;
     auto choose = [&](const QStringList& files) {
-        return [&asked, files](const TFileDialogSpec& spec) {
-            asked = spec;
+        return [&asked, files](const TFileDialogSetup& dialogSetup) {
+            asked = dialogSetup;
             return files;
         };
     };
