@@ -46,7 +46,12 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     t.start();
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A short local loop serves events as they come and sleeps in between,
+        // where a bare processEvents() would spin a core while the worker waits
+        // on its logger.
+        QEventLoop slice;
+        QTimer::singleShot(5, &slice, &QEventLoop::quit);
+        slice.exec();
     }
     return true;
 }
