@@ -187,14 +187,16 @@ TEST(GroupCalibrationRun, RoundsAdjustEverySensorToTheReference) {
         channels.push_back(read.Channels);
     };
     const auto sleptBefore = SimulatedClock().Slept();
+    const auto startedAt = SimulatedClock().Now();
     const TCalibrationRunResult r = run.Run(Info(), project.Path());
     ASSERT_TRUE(r.Ok()) << r.Error;
 
     // Two reads thrown away, then rounds 1-20; the headers alternate banks.
     ASSERT_EQ(rounds.size(), 22u);
-    // Every update of the readings gave the logger its moment to refresh them,
-    // in simulated time.
-    EXPECT_GE(SimulatedClock().Slept() - sleptBefore, 22 * std::chrono::milliseconds(5 * 55));
+    // Every update of the readings gave the logger its moment (counted from its
+    // acknowledgement) to refresh them, and that wait was simulated.
+    EXPECT_GE(SimulatedClock().Now() - startedAt, 22 * std::chrono::milliseconds(5 * 55));
+    EXPECT_GT(SimulatedClock().Slept() - sleptBefore, std::chrono::milliseconds(0));
     EXPECT_EQ(rounds[0], 0);
     EXPECT_EQ(rounds[1], 0);
     EXPECT_EQ(rounds[2], 1);

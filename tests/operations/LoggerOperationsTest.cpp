@@ -74,8 +74,10 @@ class TOpsFixture {
     TSimulatedTime FTime;
 
 public:
+    // A fast line: behind every acknowledgement the link listens for a refusal
+    // only as long as the frame takes on the wire plus its margin.
     explicit TOpsFixture(TSimModel model, const std::string& faults = "")
-        : Sim(Scenario(model), PtyWith(faults)), Link(Sim, slPty, model == TSimModel::KB16 ? lgGen1 : lgGen2) {
+        : Sim(Scenario(model), PtyWith(faults)), Link(Sim, slPty, model == TSimModel::KB16 ? lgGen1 : lgGen2, 115200) {
         Link.Logger.Framing().GlobalCOMTimeOut = 1;
         Link.Logger.CommunicationProgress().OnChange = [this](const TProgressState& s) {
             if (Captions.empty() || Captions.back() != s.Caption) Captions.push_back(s.Caption);
