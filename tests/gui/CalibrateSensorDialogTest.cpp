@@ -22,6 +22,7 @@
 #include "sensors/SensorsUnit.h"
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/Clock.h"
 #include "util/FileUtils.h"
 #include "util/NumberText.h"
 
@@ -46,6 +47,9 @@ TSimScenario Kb16() {
 
 TEST(CalibrateSensorDialog, LiveVoltagePointAndGroupRoundsOnTheWorker) {
     EnsureGuiApplication();
+    // The worker's pauses (the readings refresh after every update) are taken in
+    // simulated time; the bytes still cross the simulator's real terminal.
+    TSimulatedTime time;
     TScratchFolder scratch;
     TSimServerOptions options;
     options.Pty = true;

@@ -16,6 +16,7 @@
 #include "gui/SetupPage.h"
 #include "gui/StatusPage.h"
 #include "logger/records/LoggerHeader.h"
+#include "util/Clock.h"
 #include "util/DateTimeUtils.h"
 
 namespace {
@@ -169,6 +170,8 @@ TEST_F(SentrelPageTest, RestartAndSetRunOnTheWorker) {
     // No logger at the address: each operation starts on the worker, and ends
     // without the logger (the restart question is answered no unattended).
     Window->SetAddressText(QString::fromStdString((Scratch / "no-such-port").string()));
+    // The worker's waits for a port that never opens run in simulated time.
+    TSimulatedTime time;
     struct Case {
         const char* Title;
         std::function<bool()> Click;

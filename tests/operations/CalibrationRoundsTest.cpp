@@ -20,6 +20,7 @@
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/Clock.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,9 @@ TSimServerOptions Pty() {
 double Reported(double volts) { return AnalogReadingVolts(0, uint8_t(std::lround(volts / 2.5 * 127)), false, 2.5); }
 
 struct TFixture {
+    // The logger's pauses (the readings refresh after every update) are taken in
+    // simulated time; the bytes still cross a real terminal.
+    TSimulatedTime Time;
     TSimServerThread Sim;
     TSimLink Link;
     TPolicyPrompt Prompt;
@@ -182,11 +186,17 @@ TEST(GroupCalibrationRun, RoundsAdjustEverySensorToTheReference) {
         rounds.push_back(read.Round);
         channels.push_back(read.Channels);
     };
+    const auto sleptBefore = SimulatedClock().Slept();
+    const auto startedAt = SimulatedClock().Now();
     const TCalibrationRunResult r = run.Run(Info(), project.Path());
     ASSERT_TRUE(r.Ok()) << r.Error;
 
     // Two reads thrown away, then rounds 1-20; the headers alternate banks.
     ASSERT_EQ(rounds.size(), 22u);
+    // Every update of the readings gave the logger its moment (counted from its
+    // acknowledgement) to refresh them, and that wait was simulated.
+    EXPECT_GE(SimulatedClock().Now() - startedAt, 22 * std::chrono::milliseconds(5 * 55));
+    EXPECT_GT(SimulatedClock().Slept() - sleptBefore, std::chrono::milliseconds(0));
     EXPECT_EQ(rounds[0], 0);
     EXPECT_EQ(rounds[1], 0);
     EXPECT_EQ(rounds[2], 1);

@@ -21,6 +21,7 @@
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/Clock.h"
 #include "util/DateTimeUtils.h"
 #include "util/StringUtils.h"
 
@@ -68,9 +69,15 @@ TSimServerOptions PtyWith(const std::string& faults = "") {
 
 // The simulator, the logger on its terminal, and the operations' context.
 class TOpsFixture {
+    // The logger's pauses are taken in simulated time; the bytes still cross a
+    // real terminal.
+    TSimulatedTime FTime;
+
 public:
+    // A fast line: behind every acknowledgement the link listens for a refusal
+    // only as long as the frame takes on the wire plus its margin.
     explicit TOpsFixture(TSimModel model, const std::string& faults = "")
-        : Sim(Scenario(model), PtyWith(faults)), Link(Sim, slPty, model == TSimModel::KB16 ? lgGen1 : lgGen2) {
+        : Sim(Scenario(model), PtyWith(faults)), Link(Sim, slPty, model == TSimModel::KB16 ? lgGen1 : lgGen2, 115200) {
         Link.Logger.Framing().GlobalCOMTimeOut = 1;
         Link.Logger.CommunicationProgress().OnChange = [this](const TProgressState& s) {
             if (Captions.empty() || Captions.back() != s.Caption) Captions.push_back(s.Caption);

@@ -140,13 +140,18 @@ TEST_F(FirmwareRestore, WholeUpdate) {
 
         TFirmwareSettings settings;
         settings.ProgrammerPath = programmer.string();
-        settings.SettleMs = 0;
         TFirmwareUpdater updater(f.Logger, connection, f.Prompt, f.Messages, settings);
         const std::string pty = sim.PtyPath();
         updater.AddressText = pty;
         updater.FirmwareFileName = image.string();
         auto visit = f.Controller();
+        const auto sleptBefore = f.Time.Clock().Slept();
         const bool ok = updater.UpdateFirmwareWithRestore(*visit);
+        // A flash the programmer finished is followed by the settings' pause before
+        // the logger is spoken to again (taken in simulated time here).
+        if (c.Outcome == oRestored) {
+            EXPECT_GE(f.Time.Clock().Slept() - sleptBefore, std::chrono::milliseconds(settings.SettleMs));
+        }
 
         EXPECT_EQ(ok, c.Outcome == oRestored) << testing::PrintToString(f.Messages.Errors) << updater.Output;
         EXPECT_EQ(confirmations, 1);

@@ -26,6 +26,7 @@
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/Clock.h"
 #include "util/DateTimeUtils.h"
 #include "util/StringUtils.h"
 
@@ -101,7 +102,9 @@ inline std::string DataHex(const std::string& raw) {
 class TVisitFixture {
 public:
     TVisitFixture(TSimulator& sim, bool gen2, const std::string& name)
-        : Link(sim, slPty, gen2 ? lgGen2 : lgGen1) {
+        // A fast line: behind every acknowledgement the link listens for a refusal
+        // only as long as the frame takes on the wire plus its margin.
+        : Link(sim, slPty, gen2 ? lgGen2 : lgGen1, 115200) {
         Root = fs::temp_directory_path() / ("orvane-visit-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(Root);
         ProjectFolder = Root / "Project";
@@ -147,6 +150,9 @@ public:
         return out;
     }
 
+    // The program's pauses are taken in simulated time; the bytes still cross the
+    // simulator's real terminal.
+    TSimulatedTime Time;
     // What the line and the commands reported (they outlive the logger).
     TRecordingLinkObserver LineEvents;
     TRecordingCommandObserver CommandEvents;
