@@ -17,47 +17,23 @@
 #include <QTableWidget>
 
 #include "GuiFixture.h"
+#include "SteadyChannelLogger.h"
 #include "gui/CalibrateSensorDialog.h"
 #include "sensors/SensorFormat.h"
 #include "sensors/SensorsUnit.h"
-#include "support/SimLink.h"
-#include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/Clock.h"
 #include "util/FileUtils.h"
 #include "util/NumberText.h"
-
-namespace {
-
-// Channel 4 holds a steady 1 V.
-TSimScenario Kb16() {
-    TSimScenario sc;
-    sc.Model = TSimModel::KB16;
-    SimParseTime("2024-03-10 12:00:00", sc.Clock);
-    sc.Days = 1;
-    sc.SampleRateSec = 900;
-    sc.MemoryKB = 32;
-    sc.Channels = {1, 2, 4};
-    sc.Signals[4].Mean = 1.0;
-    sc.Signals[4].Amplitude = 0;
-    sc.Signals[4].Noise = 0;
-    return sc;
-}
-
-}  // namespace
 
 TEST(CalibrateSensorDialog, LiveVoltagePointAndGroupRoundsOnTheWorker) {
     EnsureGuiApplication();
     // The worker's pauses (the readings refresh after every update) are taken in
     // simulated time; the bytes still cross the simulator's real terminal.
     TSimulatedTime time;
-    TScratchFolder scratch;
-    TSimServerOptions options;
-    options.Pty = true;
-    TSimServerThread sim(Kb16(), options);
-    TMainWindow w(ScratchSetup(scratch, edFull));
-    w.show();
-    w.SetAddressText(QString::fromStdString("G1" + sim.PtyPath()));
-    const std::filesystem::path project = w.Projects().ActiveProjectPath;
+    // Channel 4 holds a steady 1 V.
+    TSteadyChannelWindow logger(4);
+    TMainWindow& w = logger.Window;
+    const std::filesystem::path project = logger.Project();
     WriteFileAtomic(project / "SEN" / "PROBE.sen", ReadFileText(ORVANE_TEST_DATA "/cli/calibrate/PROBE.sen"));
     WriteFileAtomic(project / "FMT" / "BATH.sff", ReadFileText(ORVANE_TEST_DATA "/cli/calibrate/BATH.sff"));
 

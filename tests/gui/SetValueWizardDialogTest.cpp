@@ -10,42 +10,19 @@
 #include <QListWidget>
 
 #include "GuiFixture.h"
+#include "SteadyChannelLogger.h"
 #include "gui/ProgressWindow.h"
 #include "gui/SetValueWizardDialog.h"
 #include "sensors/SensorsUnit.h"
-#include "support/SimLink.h"
-#include "tools/vestrel-sim/sim/SimTime.h"
 #include "util/FileUtils.h"
 #include "util/NumberText.h"
 
-namespace {
-
-TSimScenario Kb16() {
-    TSimScenario sc;
-    sc.Model = TSimModel::KB16;
-    SimParseTime("2024-03-10 12:00:00", sc.Clock);
-    sc.Days = 1;
-    sc.SampleRateSec = 900;
-    sc.MemoryKB = 32;
-    sc.Channels = {1, 2, 3};
-    sc.Signals[3].Mean = 1.0;
-    sc.Signals[3].Amplitude = 0;
-    sc.Signals[3].Noise = 0;
-    return sc;
-}
-
-}  // namespace
-
 TEST(SetValueWizardDialog, LiveReadingsOnTheWorkerThenANewSensorFile) {
     EnsureGuiApplication();
-    TScratchFolder scratch;
-    TSimServerOptions options;
-    options.Pty = true;
-    TSimServerThread sim(Kb16(), options);
-    TMainWindow w(ScratchSetup(scratch, edFull));
-    w.show();
-    w.SetAddressText(QString::fromStdString("G1" + sim.PtyPath()));
-    const std::filesystem::path project = w.Projects().ActiveProjectPath;
+    // Channel 3 holds a steady 1 V.
+    TSteadyChannelWindow logger(3);
+    TMainWindow& w = logger.Window;
+    const std::filesystem::path project = logger.Project();
     WriteFileAtomic(project / "SEN" / "WELL.sen", ReadFileText(ORVANE_TEST_DATA "/operations/wizard/SEN/WELL.sen"));
 
     TSetValueWizardDialog d(wkSetValue, &w.Worker(), [&w] { return w.WorkerRequest(); }, w.Messages(), &w);

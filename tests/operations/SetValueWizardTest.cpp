@@ -291,12 +291,7 @@ namespace {
 // A multiplexed KB16 whose channel 4 reads 0.5 V in bank 1 and 1.5 V in bank 2
 // (channel 12), without noise.
 TSimScenario MultiplexedScenario() {
-    TSimScenario sc;
-    sc.Model = TSimModel::KB16;
-    SimParseTime("2024-03-10 12:00:00", sc.Clock);
-    sc.Days = 1;
-    sc.SampleRateSec = 900;
-    sc.MemoryKB = 32;
+    TSimScenario sc = SmallKb16();
     sc.Channels = {1, 2, 3, 4};
     sc.Multiplexed = true;
     for (int n : {4, 12}) {

@@ -14,6 +14,7 @@
 #include "logger/link/SerialLoggerPort.h"
 #include "logger/link/TcpLoggerPort.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
+#include "tools/vestrel-sim/sim/SimTime.h"
 
 enum TSimLinkKind { slPty, slTcp, slPacket };
 
@@ -23,6 +24,18 @@ inline const char* SimLinkName(TSimLinkKind link) {
 
 // A pseudo-terminal, a socket port and a packet port (ports chosen by the system),
 // with `faults` injected into every reply stream.
+// A KB16 with a day of 15-minute readings in 32 KB of memory, its clock at noon
+// on 10 March 2024: the base of the live-reading scenarios.
+inline TSimScenario SmallKb16() {
+    TSimScenario sc;
+    sc.Model = TSimModel::KB16;
+    SimParseTime("2024-03-10 12:00:00", sc.Clock);
+    sc.Days = 1;
+    sc.SampleRateSec = 900;
+    sc.MemoryKB = 32;
+    return sc;
+}
+
 inline TSimServerOptions SimOnEveryLink(const std::string& faults = "") {
     TSimServerOptions o;
     o.Pty = true;
