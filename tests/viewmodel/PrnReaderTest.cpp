@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "sensors/UnitsUnit.h"
@@ -340,6 +341,95 @@ TEST_F(PrnReaderTest, ThawLinesFollowEachLoadAndCompanionRowsGoToTheirOwnSeries)
     EXPECT_EQ(Main().Series.size(), 9u);
     EXPECT_EQ(Main().Series[7].Title, "Thaw Trend MIN-S1 (V)");
     EXPECT_EQ(Controls.SensorNames.size(), Main().Series.size());
+}
+
+// Everything a load leaves in the view and the result, as text: two loads that
+// give the same text gave the same model (a gap reads "nan").
+std::string LoadedText(const TDataViewModel& view, const TPrnLoadResult& r) {
+    std::string text = (r.Ok ? "ok" : "error: " + r.ErrorMessage) + "\n";
+    for (const std::string& period : r.InteruptedPeriods) text += "period " + period + "\n";
+    for (const std::string& warning : r.Warnings) text += "warning " + warning + "\n";
+    text += "clock reset " + std::to_string(r.ThereWasAClockReset) + " panel " +
+            std::to_string(view.ClockResetPanelVisible) + "\n";
+    char number[40];
+    for (const TChartModel* chart : {&view.MainChart, &view.ClockResetChart})
+        for (const TChartSeries& s : chart->Series) {
+            text += s.Title + ":";
+            for (size_t p = 0; p < s.Count(); ++p) {
+                std::snprintf(number, sizeof number, " %.17g/%.17g", s.X[p], s.Y[p]);
+                text += number;
+            }
+            for (const std::string& label : s.Labels) text += " " + label;
+            text += "\n";
+        }
+    return text;
+}
+
+// The rows are read on two threads from the first line at or after a byte
+// offset; wherever that falls (in a gap, a power run, before a row that goes
+// to the clock-reset chart, before or after a bad row, on a CR of a CR LF) the
+// model comes out as when one thread reads every row.
+TEST(PrnRowsOnTwoThreads, EverySplitGivesTheModelOfOneThread) {
+    const std::string rows = Fixture("split_rows.prn");
+    std::string badDate = rows;
+    const size_t at = badDate.find("\"03/05/24\",\"19:00:00\"");
+    ASSERT_NE(at, std::string::npos);
+    badDate.insert(at, "\"02/30/24\",\"18:30:00\",1,2,3\r\n");
+    std::string dayBack = Fixture("backwards.prn");  // back a day, still after the first row
+    const size_t day = dayBack.find("\"03/04/24\",\"12:00:00\"");
+    ASSERT_NE(day, std::string::npos);
+    dayBack.replace(day, 10, "\"03/05/24\"");
+    const std::string tbz = Fixture("north.tbz");
+    std::string badCell = tbz;
+    badCell.insert(badCell.find("    2.5000"), "    2.0000,   -0.7500,       NFG\r\n");
+
+    const struct {
+        const char* name;
+        std::string text;
+        bool splitOnBackwardsTime;
+        std::string loadedBefore;  // a file already in the view
+    } cases[] = {
+        {"gaps, power runs, line breaks, a row before the first", rows, true, ""},
+        {"the same without a clock-reset chart", rows, false, ""},
+        {"a bad date in the middle", badDate, true, ""},
+        {"dates going back before the first row", Fixture("backwards.prn"), true, ""},
+        {"dates going back a day after the first row", dayBack, true, ""},
+        {"hours from the first reading, a bad cell", badCell, true, ""},
+        {"added to a view holding a file", rows, true, Fixture("north.prn")},
+    };
+    for (const auto& c : cases) {
+        TPrnLoadOptions options;
+        options.SplitGraphOnBackwardsTime = c.splitOnBackwardsTime;
+        auto load = [&](size_t readAheadFrom) {
+            TDataViewModel view;
+            TSiteDownloadSeriesControls controls;
+            std::vector<TSiteDownloadAxis> axes;
+            if (!c.loadedBefore.empty())
+                LoadPRNDataReadingAhead(c.loadedBefore, view, controls, axes, options, 0);
+            const TPrnLoadResult r =
+                LoadPRNDataReadingAhead(c.text, view, controls, axes, options, readAheadFrom);
+            return LoadedText(view, r);
+        };
+        const std::string oneThread = load(0);
+        for (size_t split = 1; split <= c.text.size(); ++split) {
+            const std::string twoThreads = load(split);
+            if (twoThreads == oneThread) continue;
+            ADD_FAILURE() << c.name << ", rows split at byte " << split << ":\n"
+                          << twoThreads << "instead of\n" << oneThread;
+            break;
+        }
+    }
+    // The cases hold what they are meant to.
+    TDataViewModel view;
+    TSiteDownloadSeriesControls controls;
+    std::vector<TSiteDownloadAxis> axes;
+    TPrnLoadOptions options;
+    EXPECT_EQ(LoadPRNData(badDate, view, controls, axes, options).ErrorMessage,
+              "Line 20: '02/30/24' is not a valid date.");
+    view.ClearAllCharts();
+    const TPrnLoadResult r = LoadPRNData(rows, view, controls, axes, options);
+    EXPECT_TRUE(r.ThereWasAClockReset);
+    EXPECT_EQ(r.InteruptedPeriods.size(), 3u);
 }
 
 TEST(ChartTitle, MergesSiteDescriptors) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
+#include <thread>
 
 #include "settings/ProjectOptions.h"
 #include "util/DateTimeUtils.h"
@@ -79,13 +80,230 @@ std::string NotANumber(std::string_view cell) {
     return "'" + std::string(cell) + "' is not a valid floating point value";
 }
 
+// A data row that stops the load. The message names the line (counted from 1)
+// for a row whose date or time is wrong.
+class TPrnRowError : public TPrnLoadError {
+public:
+    TPrnRowError(bool numbered, size_t lineIndex, std::string reason)
+        : TPrnLoadError(numbered ? "Line " + std::to_string(lineIndex + 1) + ": " + reason + "."
+                                 : reason),
+          Numbered(numbered), LineIndex(lineIndex), Reason(std::move(reason)) {}
+    bool Numbered;
+    size_t LineIndex;
+    std::string Reason;
+};
+
+// How the data rows are laid out, from the header.
+struct TPrnRowLayout {
+    TPrnMode Mode = pmTimeStamped;
+    size_t Channels = 0;
+    size_t ValueOffset = 1;  // cell of channel k's value = k + 1 + offset
+    bool SplitGraphOnBackwardsTime = true;
+};
+
+// The rows read ahead on a second thread, from a line in the middle of the file
+// to its end, into columns of their own. The reader there starts as if nothing
+// came before; whatever would depend on the rows before makes it give up, and
+// those rows are then read again in order:
+//  - a power line before the first data row (its period starts at a row before),
+//  - a row for the clock-reset chart (whether a row goes there depends on the
+//    first date-time of the file).
+// A gap that would end an earlier reading is remembered per channel instead.
+struct TRowsReadAhead {
+    std::vector<TChartSeries> Series;             // X and Y only, one per channel
+    std::vector<std::optional<double>> FirstGap;  // per channel: a gap before its first reading
+    std::vector<std::string> Periods;
+    bool GaveUp = false;
+    std::optional<TPrnRowError> Error;  // line indexes counted from the first line read here
+    // The date-time of the first data row (time-stamped rows only).
+    bool HaveFirst = false;
+    TDateTime First = 0;
+};
+
+// Reads data rows into one series per channel on the main chart and on the
+// clock-reset chart, keeping what runs from row to row: the first date-time of
+// the file, whether the dates went backwards, the last data row (for the
+// power-interruption periods).
+class TPrnRowReader {
+public:
+    TPrnRowReader(const TPrnRowLayout& layout, std::vector<TChartSeries*> main,
+                  std::vector<TChartSeries*> clockReset, std::vector<std::string>& periods,
+                  TRowsReadAhead* ahead = nullptr)
+        : FLayout(layout), FMain(std::move(main)), FClockReset(std::move(clockReset)),
+          FPeriods(periods), FAhead(ahead) {}
+
+    // Reads the lines from `pos` (line index `index`) that start before `end`,
+    // or until `stop` is set. Throws TPrnRowError on a bad row; `pos` and `index`
+    // are then those of the bad line, else of the first line not read.
+    void Read(std::string_view data, size_t& pos, size_t& index, size_t end,
+              const std::stop_token& stop = {});
+
+    bool ThereWasAClockReset() const { return FThereWasAClockReset; }
+    bool HaveFirst() const { return FHaveFirst; }
+    TDateTime FirstDateTime() const { return FFirstDateTimeInFile; }
+    TDateTime PreviousDateTime() const { return FPreviousDateTime; }
+    bool DatesWentBackwards() const { return FDatesWentBackwards; }
+
+private:
+    void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
+    void ReadNumberRow(const std::vector<std::string_view>& cells);
+    static std::string RowTime(std::string_view line);
+
+    TPrnRowLayout FLayout;
+    std::vector<TChartSeries*> FMain, FClockReset;
+    std::vector<std::string>& FPeriods;
+    TRowsReadAhead* FAhead;  // reading ahead on the second thread
+    TPrnCellSplitter FSplitter;
+    TPrnDateTimeReader FDateTimes;
+    bool FHaveFirst = false;
+    TDateTime FFirstDateTimeInFile = 0;
+    TDateTime FPreviousDateTime = 0;
+    bool FDatesWentBackwards = false;
+    bool FThereWasAClockReset = false;
+    bool FHaveDataRow = false;
+    std::string_view FLastDataRow;
+};
+
+// Cells 0 and 1 of a row joined by ",".
+std::string TPrnRowReader::RowTime(std::string_view line) {
+    TPrnCellSplitter splitter;
+    const auto& cells = splitter.Split(line);
+    return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
+}
+
+void TPrnRowReader::Read(std::string_view data, size_t& pos, size_t& index, size_t end,
+                         const std::stop_token& stop) {
+    size_t next = pos;  // after `line`
+    std::string_view line;
+    bool haveLine = pos < end && NextPrnLine(data, next, line);
+    while (haveLine) {
+        if (stop.stop_requested()) return;
+        if (ContainsPower(line)) {
+            if (FAhead && !FHaveDataRow) {
+                FAhead->GaveUp = true;
+                return;
+            }
+            // A run of power lines lies between the last reading and the next row.
+            do {
+                pos = next;
+                ++index;
+                haveLine = NextPrnLine(data, next, line);
+            } while (haveLine && ContainsPower(line));
+            const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
+            if (haveLine)
+                FPeriods.push_back(last + " to " + RowTime(line));
+            else
+                FPeriods.push_back(last + " to the end of the file");
+            if (pos >= end) return;
+            continue;
+        }
+        const auto& cells = FSplitter.Split(line);
+        if (!cells.empty()) {  // an empty line holds no reading
+            FHaveDataRow = true;
+            FLastDataRow = line;
+            if (FLayout.Mode == pmTimeStamped)
+                ReadTimeStampedRow(index, cells);
+            else
+                ReadNumberRow(cells);
+            if (FAhead && FAhead->GaveUp) return;
+        }
+        pos = next;
+        ++index;
+        haveLine = pos < end && NextPrnLine(data, next, line);
+    }
+}
+
+void TPrnRowReader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells) {
+    TDateTime dt = 0;
+    std::string error;
+    if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
+        throw TPrnRowError(true, lineIndex, error);
+    if (!FHaveFirst) {
+        FHaveFirst = true;
+        FFirstDateTimeInFile = dt;
+    } else if (std::floor(dt) < std::floor(FPreviousDateTime)) {
+        FDatesWentBackwards = true;
+    }
+    FPreviousDateTime = dt;
+    const bool toMain = (dt >= FFirstDateTimeInFile && !FDatesWentBackwards) ||
+                        !FLayout.SplitGraphOnBackwardsTime;
+    if (FAhead) {
+        if (!toMain) {
+            FAhead->GaveUp = true;
+            return;
+        }
+        if (!FAhead->HaveFirst) FAhead->First = dt;
+        FAhead->HaveFirst = true;
+    }
+    std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
+    const size_t valueOffset = FLayout.ValueOffset;
+    const size_t count = std::min(FLayout.Channels, cells.size() > valueOffset + 1
+                                                        ? cells.size() - valueOffset - 1
+                                                        : size_t(0));
+    bool any = false;
+    for (size_t k = 0; k < count; ++k) {
+        double value;
+        if (ReadPrnNumber(cells[k + 1 + valueOffset], value)) {
+            target[k]->Add(dt, value);
+            any = true;
+        } else {
+            if (FAhead && target[k]->Y.empty() && !FAhead->FirstGap[k]) FAhead->FirstGap[k] = dt;
+            target[k]->AddGap(dt);
+        }
+    }
+    if (!toMain && any) FThereWasAClockReset = true;
+}
+
+void TPrnRowReader::ReadNumberRow(const std::vector<std::string_view>& cells) {
+    double x;
+    const std::string_view xCell = cells[0];
+    if (!ReadPrnNumber(xCell, x)) throw TPrnRowError(false, 0, NotANumber(xCell));
+    const size_t valueOffset = FLayout.ValueOffset;
+    const size_t count = std::min(FLayout.Channels, cells.size() > valueOffset + 1
+                                                        ? cells.size() - valueOffset - 1
+                                                        : size_t(0));
+    for (size_t k = 0; k < count; ++k) {
+        double value;
+        const std::string_view cell = cells[k + 1 + valueOffset];
+        if (!ReadPrnNumber(cell, value)) throw TPrnRowError(false, 0, NotANumber(cell));
+        FMain[k]->Add(x, value);
+    }
+}
+
+// Line breaks from `pos` on, by the rules of NextPrnLine.
+size_t CountLineBreaks(std::string_view text, size_t pos) {
+    const std::string_view rows = text.substr(std::min(pos, text.size()));
+    auto count = [rows](char c) {
+        size_t found = 0;
+        const char* p = rows.data();
+        const char* const end = p + rows.size();
+        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
+            ++found;
+            ++p;
+        }
+        return found;
+    };
+    size_t breaks = count('\n');
+    if (breaks == 0) breaks = count('\r');
+    return breaks;
+}
+
+// The start of the first line that begins at or after `at` (text.size() for none).
+size_t LineStartFrom(std::string_view text, size_t at) {
+    for (size_t p = std::max<size_t>(at, 1); p < text.size(); ++p) {
+        const char before = text[p - 1];
+        if (before == '\n' || (before == '\r' && text[p] != '\n')) return p;
+    }
+    return text.size();
+}
+
 class TPrnLoader {
 public:
     TPrnLoader(std::string_view data, TDataViewModel& view, TSiteDownloadSeriesControls& controls,
                std::vector<TSiteDownloadAxis>& axes, const TPrnLoadOptions& options,
-               TPrnLoadResult& result)
+               TPrnLoadResult& result, size_t readAheadFrom)
         : FData(data), FView(view), FControls(controls), FAxes(axes),
-          FOptions(options), FResult(result) {}
+          FOptions(options), FResult(result), FReadAheadFrom(readAheadFrom) {}
 
     void Run();
     void Close();
@@ -108,9 +326,8 @@ private:
     void ReadFileType();
     void CreateSeries();
     void ReadRows();
-    void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
-    void ReadNumberRow(const std::vector<std::string_view>& cells);
-    static std::string RowTime(std::string_view line);
+    void ReadRowsAhead(size_t from, TRowsReadAhead& ahead, const std::stop_token& stop) const;
+    bool TakeRowsReadAhead(TRowsReadAhead& ahead, size_t aheadIndex);
     void AddPointLabels();
     void SplitHeaderLines();
     size_t RowCountEstimate() const;
@@ -123,21 +340,15 @@ private:
     std::vector<TSiteDownloadAxis>& FAxes;
     const TPrnLoadOptions& FOptions;
     TPrnLoadResult& FResult;
+    size_t FReadAheadFrom;
     TPrnCellSplitter FSplitter;
-    TPrnDateTimeReader FDateTimes;
 
     TPrnMode FMode = pmTimeStamped;
     size_t FChannels = 0;
     size_t FHeadingOffset = 1;  // cell of channel k's heading, name and unit = k + offset
     size_t FValueOffset = 1;    // cell of channel k's value = k + offset
     std::vector<TChartSeries*> FMain, FClockReset;
-    bool FHaveFirst = false;
-    TDateTime FFirstDateTimeInFile = 0;
-    TDateTime FPreviousDateTime = 0;
-    bool FDatessWentBackwards = false;
-    bool FThereWasAClockReset = false;
-    bool FHaveDataRow = false;
-    std::string_view FLastDataRow;
+    std::optional<TPrnRowReader> FRows;
 };
 
 void TPrnLoader::SplitHeaderLines() {
@@ -148,22 +359,7 @@ void TPrnLoader::SplitHeaderLines() {
 
 // The rows after the header, for reserving the series once: line feeds, or
 // carriage returns in a file without any.
-size_t TPrnLoader::RowCountEstimate() const {
-    const std::string_view rows = FData.substr(std::min(FRowsStart, FData.size()));
-    auto count = [rows](char c) {
-        size_t found = 0;
-        const char* p = rows.data();
-        const char* const end = p + rows.size();
-        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
-            ++found;
-            ++p;
-        }
-        return found;
-    };
-    size_t breaks = count('\n');
-    if (breaks == 0) breaks = count('\r');
-    return breaks + 1;
-}
+size_t TPrnLoader::RowCountEstimate() const { return CountLineBreaks(FData, FRowsStart) + 1; }
 
 void TPrnLoader::Run() {
     TChartModel& main = FView.MainChart;
@@ -315,90 +511,85 @@ void TPrnLoader::CreateSeries() {
     }
 }
 
-// Cells 0 and 1 of a row joined by ",".
-std::string TPrnLoader::RowTime(std::string_view line) {
-    TPrnCellSplitter splitter;
-    const auto& cells = splitter.Split(line);
-    return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
-}
-
 void TPrnLoader::ReadRows() {
+    const TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime};
+    FRows.emplace(layout, FMain, FClockReset, FResult.InteruptedPeriods);
     size_t pos = FRowsStart;
-    size_t i = kHeaderLines;  // index of `line`
-    std::string_view line;
-    bool haveLine = NextPrnLine(FData, pos, line);
-    while (haveLine) {
-        if (ContainsPower(line)) {
-            // A run of power lines lies between the last reading and the next row.
-            do {
-                haveLine = NextPrnLine(FData, pos, line);
-                ++i;
-            } while (haveLine && ContainsPower(line));
-            const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
-            if (haveLine)
-                FResult.InteruptedPeriods.push_back(last + " to " + RowTime(line));
-            else
-                FResult.InteruptedPeriods.push_back(last + " to the end of the file");
-            continue;
-        }
-        const auto& cells = FSplitter.Split(line);
-        if (!cells.empty()) {  // an empty line holds no reading
-            FHaveDataRow = true;
-            FLastDataRow = line;
-            if (FMode == pmTimeStamped)
-                ReadTimeStampedRow(i, cells);
-            else
-                ReadNumberRow(cells);
-        }
-        haveLine = NextPrnLine(FData, pos, line);
-        ++i;
+    size_t index = kHeaderLines;
+    const size_t aheadFrom =
+        FReadAheadFrom == 0 ? FData.size() : LineStartFrom(FData, std::max(FReadAheadFrom, FRowsStart));
+    if (aheadFrom >= FData.size()) {
+        FRows->Read(FData, pos, index, FData.size());
+        return;
     }
+    // The rows from `aheadFrom` on are read on a second thread meanwhile; it is
+    // stopped and waited for whatever happens here.
+    TRowsReadAhead ahead;
+    {
+        std::jthread reader([this, aheadFrom, &ahead](std::stop_token stop) {
+            try {
+                ReadRowsAhead(aheadFrom, ahead, stop);
+            } catch (...) {
+                ahead.GaveUp = true;  // read again here, where the failure is reported
+            }
+        });
+        FRows->Read(FData, pos, index, aheadFrom);
+        reader.join();
+    }
+    if (pos == aheadFrom && TakeRowsReadAhead(ahead, index)) return;
+    FRows->Read(FData, pos, index, FData.size());
 }
 
-void TPrnLoader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells) {
-    TDateTime dt = 0;
-    std::string error;
-    if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
-        throw TPrnLoadError("Line " + std::to_string(lineIndex + 1) + ": " + error + ".");
-    if (!FHaveFirst) {
-        FHaveFirst = true;
-        FFirstDateTimeInFile = dt;
-    } else if (std::floor(dt) < std::floor(FPreviousDateTime)) {
-        FDatessWentBackwards = true;
+void TPrnLoader::ReadRowsAhead(size_t from, TRowsReadAhead& ahead,
+                               const std::stop_token& stop) const {
+    const size_t rows = CountLineBreaks(FData, from) + 1;
+    ahead.Series.resize(FChannels);
+    ahead.FirstGap.resize(FChannels);
+    std::vector<TChartSeries*> columns;
+    for (TChartSeries& s : ahead.Series) {
+        ReserveLarge(s.X, rows);
+        ReserveLarge(s.Y, rows);
+        columns.push_back(&s);
     }
-    FPreviousDateTime = dt;
-    const bool toMain = (dt >= FFirstDateTimeInFile && !FDatessWentBackwards) ||
-                        !FOptions.SplitGraphOnBackwardsTime;
-    std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
-    const size_t count = std::min(FChannels, cells.size() > FValueOffset + 1
-                                                 ? cells.size() - FValueOffset - 1
-                                                 : size_t(0));
-    bool any = false;
-    for (size_t k = 0; k < count; ++k) {
-        double value;
-        if (ReadPrnNumber(cells[k + 1 + FValueOffset], value)) {
-            target[k]->Add(dt, value);
-            any = true;
-        } else {
-            target[k]->AddGap(dt);
-        }
+    const TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime};
+    TPrnRowReader reader(layout, columns, {}, ahead.Periods, &ahead);
+    size_t pos = from, index = 0;
+    try {
+        reader.Read(FData, pos, index, FData.size(), stop);
+    } catch (const TPrnRowError& e) {
+        ahead.Error = e;
     }
-    if (!toMain && any) FThereWasAClockReset = true;
+    if (stop.stop_requested()) ahead.GaveUp = true;
 }
 
-void TPrnLoader::ReadNumberRow(const std::vector<std::string_view>& cells) {
-    double x;
-    const std::string_view xCell = cells[0];
-    if (!ReadPrnNumber(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
-    const size_t count =
-        std::min(FChannels, cells.size() > FValueOffset + 1 ? cells.size() - FValueOffset - 1
-                                                            : size_t(0));
-    for (size_t k = 0; k < count; ++k) {
-        double value;
-        const std::string_view cell = cells[k + 1 + FValueOffset];
-        if (!ReadPrnNumber(cell, value)) throw TPrnLoadError(NotANumber(cell));
-        FMain[k]->Add(x, value);
+// Adds the rows read ahead after those read here, when they come out as they
+// would have read in order: false leaves them to be read again.
+bool TPrnLoader::TakeRowsReadAhead(TRowsReadAhead& ahead, size_t aheadIndex) {
+    if (ahead.GaveUp) return false;
+    const TPrnRowReader& rows = *FRows;
+    if (FMode == pmTimeStamped && FOptions.SplitGraphOnBackwardsTime && ahead.HaveFirst &&
+        rows.HaveFirst()) {
+        // Every row read ahead goes to the main chart when the dates had not gone
+        // backwards before, do not go back a day at the join and start no earlier
+        // than the file's first row (the later rows there never go back).
+        if (rows.DatesWentBackwards() ||
+            std::floor(ahead.First) < std::floor(rows.PreviousDateTime()) ||
+            ahead.First < rows.FirstDateTime())
+            return false;
     }
+    for (size_t k = 0; k < FChannels; ++k) {
+        TChartSeries& to = *FMain[k];
+        TChartSeries& from = ahead.Series[k];
+        if (ahead.FirstGap[k]) to.AddGap(*ahead.FirstGap[k]);
+        to.X.insert(to.X.end(), from.X.begin(), from.X.end());
+        to.Y.insert(to.Y.end(), from.Y.begin(), from.Y.end());
+        from = TChartSeries();  // no second copy of the readings stays
+    }
+    for (std::string& period : ahead.Periods) FResult.InteruptedPeriods.push_back(std::move(period));
+    if (ahead.Error)
+        throw TPrnRowError(ahead.Error->Numbered, aheadIndex + ahead.Error->LineIndex,
+                           ahead.Error->Reason);
+    return true;
 }
 
 void TPrnLoader::AddPointLabels() {
@@ -424,10 +615,11 @@ void TPrnLoader::AddPointLabels() {
 }
 
 void TPrnLoader::Close() {
-    FResult.ThereWasAClockReset = FThereWasAClockReset;
+    const bool clockReset = FRows && FRows->ThereWasAClockReset();
+    FResult.ThereWasAClockReset = clockReset;
     if (!FResult.InteruptedPeriods.empty() && !FOptions.LiveMonitoringRunning)
         FResult.Warnings.push_back(PowerInterruptionWarning(FResult.InteruptedPeriods));
-    if (FThereWasAClockReset) {
+    if (clockReset) {
         FView.ClockResetPanelVisible = true;
         FResult.Warnings.push_back(ClockResetWarning);
     }
@@ -435,12 +627,12 @@ void TPrnLoader::Close() {
 
 }  // namespace
 
-TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
-                           TSiteDownloadSeriesControls& seriesControls,
-                           std::vector<TSiteDownloadAxis>& chartAxes,
-                           const TPrnLoadOptions& options) {
+TPrnLoadResult LoadPRNDataReadingAhead(std::string_view data, TDataViewModel& view,
+                                       TSiteDownloadSeriesControls& seriesControls,
+                                       std::vector<TSiteDownloadAxis>& chartAxes,
+                                       const TPrnLoadOptions& options, size_t readAheadFrom) {
     TPrnLoadResult result;
-    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result);
+    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result, readAheadFrom);
     try {
         loader.Run();
     } catch (const std::exception& e) {
@@ -449,4 +641,14 @@ TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
     }
     loader.Close();
     return result;
+}
+
+TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
+                           TSiteDownloadSeriesControls& seriesControls,
+                           std::vector<TSiteDownloadAxis>& chartAxes,
+                           const TPrnLoadOptions& options) {
+    // A second thread pays for itself on a file of a few megabytes.
+    constexpr size_t kReadAheadFileSize = size_t(4) << 20;
+    const size_t readAheadFrom = data.size() >= kReadAheadFileSize ? data.size() / 2 : 0;
+    return LoadPRNDataReadingAhead(data, view, seriesControls, chartAxes, options, readAheadFrom);
 }

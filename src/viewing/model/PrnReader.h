@@ -69,6 +69,15 @@ TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
                            std::vector<TSiteDownloadAxis>& chartAxes,
                            const TPrnLoadOptions& options);
 
+// The same, with the data rows from the first line that starts at or after byte
+// `readAheadFrom` read on a second thread meanwhile (0: every row on this
+// thread). Where the rows are split changes nothing in the result: LoadPRNData
+// splits a large file in the middle.
+TPrnLoadResult LoadPRNDataReadingAhead(std::string_view data, TDataViewModel& view,
+                                       TSiteDownloadSeriesControls& seriesControls,
+                                       std::vector<TSiteDownloadAxis>& chartAxes,
+                                       const TPrnLoadOptions& options, size_t readAheadFrom);
+
 // The chart title after adding a site: the descriptor alone on a blank title,
 // unchanged when already there, "a, b and c" when the title already holds " and ".
 std::string MergeChartTitle(const std::string& currentTitle, const std::string& siteDescriptor);
