@@ -365,22 +365,20 @@ std::string LoadedText(const TDataViewModel& view, const TPrnLoadResult& r) {
     return text;
 }
 
-// The rows are read on two threads from the first line at or after a byte
-// offset; wherever that falls (in a gap, a power run, before a row that goes
-// to the clock-reset chart, before or after a bad row, on a CR of a CR LF) the
-// model comes out as when one thread reads every row.
-TEST(PrnRowsOnTwoThreads, EverySplitGivesTheModelOfOneThread) {
+// The rows of a large file are read on two threads, each storing some of the
+// channels. However the channels are shared, the model comes out as when one
+// thread stores them all: the gaps, the power periods, a row for the clock-reset
+// chart with a reading in one channel only, a row with fewer cells, a bad row.
+TEST(PrnRowsOnTwoThreads, EverySharingOfTheChannelsGivesTheModelOfOneThread) {
     const std::string rows = Fixture("split_rows.prn");
     std::string badDate = rows;
     const size_t at = badDate.find("\"03/05/24\",\"19:00:00\"");
     ASSERT_NE(at, std::string::npos);
     badDate.insert(at, "\"02/30/24\",\"18:30:00\",1,2,3\r\n");
-    std::string dayBack = Fixture("backwards.prn");  // back a day, still after the first row
-    const size_t day = dayBack.find("\"03/04/24\",\"12:00:00\"");
-    ASSERT_NE(day, std::string::npos);
-    dayBack.replace(day, 10, "\"03/05/24\"");
-    const std::string tbz = Fixture("north.tbz");
-    std::string badCell = tbz;
+    std::string oneDateTimeHeading = rows;  // a CSV copy's single heading before the channels
+    oneDateTimeHeading.replace(oneDateTimeHeading.find("\"DATE    \",\"TIME    \""), 21,
+                               "\"DATETIME\"");
+    std::string badCell = Fixture("north.tbz");
     badCell.insert(badCell.find("    2.5000"), "    2.0000,   -0.7500,       NFG\r\n");
 
     const struct {
@@ -392,32 +390,27 @@ TEST(PrnRowsOnTwoThreads, EverySplitGivesTheModelOfOneThread) {
         {"gaps, power runs, line breaks, a row before the first", rows, true, ""},
         {"the same without a clock-reset chart", rows, false, ""},
         {"a bad date in the middle", badDate, true, ""},
-        {"dates going back before the first row", Fixture("backwards.prn"), true, ""},
-        {"dates going back a day after the first row", dayBack, true, ""},
+        {"one date-time heading", oneDateTimeHeading, true, ""},
+        {"a file of the logger", Fixture("north.prn"), true, ""},
         {"hours from the first reading, a bad cell", badCell, true, ""},
         {"added to a view holding a file", rows, true, Fixture("north.prn")},
     };
     for (const auto& c : cases) {
         TPrnLoadOptions options;
         options.SplitGraphOnBackwardsTime = c.splitOnBackwardsTime;
-        auto load = [&](size_t readAheadFrom) {
+        auto load = [&](size_t channelsHere) {
             TDataViewModel view;
             TSiteDownloadSeriesControls controls;
             std::vector<TSiteDownloadAxis> axes;
             if (!c.loadedBefore.empty())
-                LoadPRNDataReadingAhead(c.loadedBefore, view, controls, axes, options, 0);
+                LoadPRNDataSharingChannels(c.loadedBefore, view, controls, axes, options, 0);
             const TPrnLoadResult r =
-                LoadPRNDataReadingAhead(c.text, view, controls, axes, options, readAheadFrom);
+                LoadPRNDataSharingChannels(c.text, view, controls, axes, options, channelsHere);
             return LoadedText(view, r);
         };
         const std::string oneThread = load(0);
-        for (size_t split = 1; split <= c.text.size(); ++split) {
-            const std::string twoThreads = load(split);
-            if (twoThreads == oneThread) continue;
-            ADD_FAILURE() << c.name << ", rows split at byte " << split << ":\n"
-                          << twoThreads << "instead of\n" << oneThread;
-            break;
-        }
+        for (size_t here = 1; here <= 4; ++here)
+            EXPECT_EQ(load(here), oneThread) << c.name << ", " << here << " channels on this thread";
     }
     // The cases hold what they are meant to.
     TDataViewModel view;
@@ -430,6 +423,7 @@ TEST(PrnRowsOnTwoThreads, EverySplitGivesTheModelOfOneThread) {
     const TPrnLoadResult r = LoadPRNData(rows, view, controls, axes, options);
     EXPECT_TRUE(r.ThereWasAClockReset);
     EXPECT_EQ(r.InteruptedPeriods.size(), 3u);
+    EXPECT_EQ(view.ClockResetChart.Series[2].Y, (std::vector<double>{37}));
 }
 
 TEST(ChartTitle, MergesSiteDescriptors) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -80,69 +81,36 @@ std::string NotANumber(std::string_view cell) {
     return "'" + std::string(cell) + "' is not a valid floating point value";
 }
 
-// A data row that stops the load. The message names the line (counted from 1)
-// for a row whose date or time is wrong.
-class TPrnRowError : public TPrnLoadError {
-public:
-    TPrnRowError(bool numbered, size_t lineIndex, std::string reason)
-        : TPrnLoadError(numbered ? "Line " + std::to_string(lineIndex + 1) + ": " + reason + "."
-                                 : reason),
-          Numbered(numbered), LineIndex(lineIndex), Reason(std::move(reason)) {}
-    bool Numbered;
-    size_t LineIndex;
-    std::string Reason;
-};
-
-// How the data rows are laid out, from the header.
+// How the data rows are laid out, from the header, and which channels a reader
+// stores: [FirstChannel, EndChannel).
 struct TPrnRowLayout {
     TPrnMode Mode = pmTimeStamped;
     size_t Channels = 0;
     size_t ValueOffset = 1;  // cell of channel k's value = k + 1 + offset
     bool SplitGraphOnBackwardsTime = true;
-};
-
-// The rows read ahead on a second thread, from a line in the middle of the file
-// to its end, into columns of their own. The reader there starts as if nothing
-// came before; whatever would depend on the rows before makes it give up, and
-// those rows are then read again in order:
-//  - a power line before the first data row (its period starts at a row before),
-//  - a row for the clock-reset chart (whether a row goes there depends on the
-//    first date-time of the file).
-// A gap that would end an earlier reading is remembered per channel instead.
-struct TRowsReadAhead {
-    std::vector<TChartSeries> Series;             // X and Y only, one per channel
-    std::vector<std::optional<double>> FirstGap;  // per channel: a gap before its first reading
-    std::vector<std::string> Periods;
-    bool GaveUp = false;
-    std::optional<TPrnRowError> Error;  // line indexes counted from the first line read here
-    // The date-time of the first data row (time-stamped rows only).
-    bool HaveFirst = false;
-    TDateTime First = 0;
+    size_t FirstChannel = 0, EndChannel = 0;
 };
 
 // Reads data rows into one series per channel on the main chart and on the
 // clock-reset chart, keeping what runs from row to row: the first date-time of
 // the file, whether the dates went backwards, the last data row (for the
-// power-interruption periods).
+// power-interruption periods). Every row decides the same for all its
+// channels, so two readers of the same rows, each storing its own channels,
+// fill the series as one reader does.
 class TPrnRowReader {
 public:
-    TPrnRowReader(const TPrnRowLayout& layout, std::vector<TChartSeries*> main,
-                  std::vector<TChartSeries*> clockReset, std::vector<std::string>& periods,
-                  TRowsReadAhead* ahead = nullptr)
-        : FLayout(layout), FMain(std::move(main)), FClockReset(std::move(clockReset)),
-          FPeriods(periods), FAhead(ahead) {}
+    TPrnRowReader(const TPrnRowLayout& layout, const std::vector<TChartSeries*>& main,
+                  const std::vector<TChartSeries*>& clockReset, std::vector<std::string>& periods)
+        : FLayout(layout), FMain(main), FClockReset(clockReset), FPeriods(periods),
+          // The cells up to the last channel stored here.
+          FCellsNeeded(layout.EndChannel >= layout.Channels
+                           ? static_cast<size_t>(-1)
+                           : std::max<size_t>(2, layout.EndChannel + 1 + layout.ValueOffset)) {}
 
-    // Reads the lines from `pos` (line index `index`) that start before `end`,
-    // or until `stop` is set. Throws TPrnRowError on a bad row; `pos` and `index`
-    // are then those of the bad line, else of the first line not read.
-    void Read(std::string_view data, size_t& pos, size_t& index, size_t end,
-              const std::stop_token& stop = {});
+    // Reads every line from `pos` on. Throws TPrnLoadError on a bad row.
+    void Read(std::string_view data, size_t pos, size_t index);
 
     bool ThereWasAClockReset() const { return FThereWasAClockReset; }
-    bool HaveFirst() const { return FHaveFirst; }
-    TDateTime FirstDateTime() const { return FFirstDateTimeInFile; }
-    TDateTime PreviousDateTime() const { return FPreviousDateTime; }
-    bool DatesWentBackwards() const { return FDatesWentBackwards; }
 
 private:
     void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
@@ -150,9 +118,10 @@ private:
     static std::string RowTime(std::string_view line);
 
     TPrnRowLayout FLayout;
-    std::vector<TChartSeries*> FMain, FClockReset;
+    const std::vector<TChartSeries*>& FMain;
+    const std::vector<TChartSeries*>& FClockReset;
     std::vector<std::string>& FPeriods;
-    TRowsReadAhead* FAhead;  // reading ahead on the second thread
+    size_t FCellsNeeded;
     TPrnCellSplitter FSplitter;
     TPrnDateTimeReader FDateTimes;
     bool FHaveFirst = false;
@@ -171,33 +140,24 @@ std::string TPrnRowReader::RowTime(std::string_view line) {
     return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
 }
 
-void TPrnRowReader::Read(std::string_view data, size_t& pos, size_t& index, size_t end,
-                         const std::stop_token& stop) {
-    size_t next = pos;  // after `line`
+void TPrnRowReader::Read(std::string_view data, size_t pos, size_t index) {
     std::string_view line;
-    bool haveLine = pos < end && NextPrnLine(data, next, line);
+    bool haveLine = NextPrnLine(data, pos, line);
     while (haveLine) {
-        if (stop.stop_requested()) return;
         if (ContainsPower(line)) {
-            if (FAhead && !FHaveDataRow) {
-                FAhead->GaveUp = true;
-                return;
-            }
             // A run of power lines lies between the last reading and the next row.
             do {
-                pos = next;
+                haveLine = NextPrnLine(data, pos, line);
                 ++index;
-                haveLine = NextPrnLine(data, next, line);
             } while (haveLine && ContainsPower(line));
             const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
             if (haveLine)
                 FPeriods.push_back(last + " to " + RowTime(line));
             else
                 FPeriods.push_back(last + " to the end of the file");
-            if (pos >= end) return;
             continue;
         }
-        const auto& cells = FSplitter.Split(line);
+        const auto& cells = FSplitter.SplitFirst(line, FCellsNeeded);
         if (!cells.empty()) {  // an empty line holds no reading
             FHaveDataRow = true;
             FLastDataRow = line;
@@ -205,11 +165,9 @@ void TPrnRowReader::Read(std::string_view data, size_t& pos, size_t& index, size
                 ReadTimeStampedRow(index, cells);
             else
                 ReadNumberRow(cells);
-            if (FAhead && FAhead->GaveUp) return;
         }
-        pos = next;
+        haveLine = NextPrnLine(data, pos, line);
         ++index;
-        haveLine = pos < end && NextPrnLine(data, next, line);
     }
 }
 
@@ -217,7 +175,7 @@ void TPrnRowReader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::
     TDateTime dt = 0;
     std::string error;
     if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
-        throw TPrnRowError(true, lineIndex, error);
+        throw TPrnLoadError("Line " + std::to_string(lineIndex + 1) + ": " + error + ".");
     if (!FHaveFirst) {
         FHaveFirst = true;
         FFirstDateTimeInFile = dt;
@@ -227,83 +185,49 @@ void TPrnRowReader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::
     FPreviousDateTime = dt;
     const bool toMain = (dt >= FFirstDateTimeInFile && !FDatesWentBackwards) ||
                         !FLayout.SplitGraphOnBackwardsTime;
-    if (FAhead) {
-        if (!toMain) {
-            FAhead->GaveUp = true;
-            return;
-        }
-        if (!FAhead->HaveFirst) FAhead->First = dt;
-        FAhead->HaveFirst = true;
-    }
-    std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
+    const std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
     const size_t valueOffset = FLayout.ValueOffset;
-    const size_t count = std::min(FLayout.Channels, cells.size() > valueOffset + 1
-                                                        ? cells.size() - valueOffset - 1
-                                                        : size_t(0));
+    const size_t count = std::min({FLayout.EndChannel, FLayout.Channels,
+                                   cells.size() > valueOffset + 1 ? cells.size() - valueOffset - 1
+                                                                  : size_t(0)});
     bool any = false;
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = FLayout.FirstChannel; k < count; ++k) {
         double value;
         if (ReadPrnNumber(cells[k + 1 + valueOffset], value)) {
             target[k]->Add(dt, value);
             any = true;
         } else {
-            if (FAhead && target[k]->Y.empty() && !FAhead->FirstGap[k]) FAhead->FirstGap[k] = dt;
             target[k]->AddGap(dt);
         }
     }
     if (!toMain && any) FThereWasAClockReset = true;
 }
 
+// Rows of plain numbers stop at the first cell that is not a number, with the
+// channels before it stored: one reader stores them all.
 void TPrnRowReader::ReadNumberRow(const std::vector<std::string_view>& cells) {
     double x;
     const std::string_view xCell = cells[0];
-    if (!ReadPrnNumber(xCell, x)) throw TPrnRowError(false, 0, NotANumber(xCell));
+    if (!ReadPrnNumber(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
     const size_t valueOffset = FLayout.ValueOffset;
-    const size_t count = std::min(FLayout.Channels, cells.size() > valueOffset + 1
-                                                        ? cells.size() - valueOffset - 1
-                                                        : size_t(0));
+    const size_t count =
+        std::min(FLayout.Channels, cells.size() > valueOffset + 1 ? cells.size() - valueOffset - 1
+                                                                   : size_t(0));
     for (size_t k = 0; k < count; ++k) {
         double value;
         const std::string_view cell = cells[k + 1 + valueOffset];
-        if (!ReadPrnNumber(cell, value)) throw TPrnRowError(false, 0, NotANumber(cell));
+        if (!ReadPrnNumber(cell, value)) throw TPrnLoadError(NotANumber(cell));
         FMain[k]->Add(x, value);
     }
-}
-
-// Line breaks from `pos` on, by the rules of NextPrnLine.
-size_t CountLineBreaks(std::string_view text, size_t pos) {
-    const std::string_view rows = text.substr(std::min(pos, text.size()));
-    auto count = [rows](char c) {
-        size_t found = 0;
-        const char* p = rows.data();
-        const char* const end = p + rows.size();
-        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
-            ++found;
-            ++p;
-        }
-        return found;
-    };
-    size_t breaks = count('\n');
-    if (breaks == 0) breaks = count('\r');
-    return breaks;
-}
-
-// The start of the first line that begins at or after `at` (text.size() for none).
-size_t LineStartFrom(std::string_view text, size_t at) {
-    for (size_t p = std::max<size_t>(at, 1); p < text.size(); ++p) {
-        const char before = text[p - 1];
-        if (before == '\n' || (before == '\r' && text[p] != '\n')) return p;
-    }
-    return text.size();
 }
 
 class TPrnLoader {
 public:
     TPrnLoader(std::string_view data, TDataViewModel& view, TSiteDownloadSeriesControls& controls,
                std::vector<TSiteDownloadAxis>& axes, const TPrnLoadOptions& options,
-               TPrnLoadResult& result, size_t readAheadFrom)
+               TPrnLoadResult& result, std::optional<size_t> channelsHere)
         : FData(data), FView(view), FControls(controls), FAxes(axes),
-          FOptions(options), FResult(result), FReadAheadFrom(readAheadFrom) {}
+          FOptions(options), FResult(result), FChannelsHere(channelsHere) {}
 
     void Run();
     void Close();
@@ -326,8 +250,6 @@ private:
     void ReadFileType();
     void CreateSeries();
     void ReadRows();
-    void ReadRowsAhead(size_t from, TRowsReadAhead& ahead, const std::stop_token& stop) const;
-    bool TakeRowsReadAhead(TRowsReadAhead& ahead, size_t aheadIndex);
     void AddPointLabels();
     void SplitHeaderLines();
     size_t RowCountEstimate() const;
@@ -340,7 +262,8 @@ private:
     std::vector<TSiteDownloadAxis>& FAxes;
     const TPrnLoadOptions& FOptions;
     TPrnLoadResult& FResult;
-    size_t FReadAheadFrom;
+    // 0 or at least FChannels: all on this thread; none: by the size of the file.
+    std::optional<size_t> FChannelsHere;
     TPrnCellSplitter FSplitter;
 
     TPrnMode FMode = pmTimeStamped;
@@ -349,6 +272,7 @@ private:
     size_t FValueOffset = 1;    // cell of channel k's value = k + offset
     std::vector<TChartSeries*> FMain, FClockReset;
     std::optional<TPrnRowReader> FRows;
+    bool FClockResetOnSecondThread = false;
 };
 
 void TPrnLoader::SplitHeaderLines() {
@@ -359,7 +283,22 @@ void TPrnLoader::SplitHeaderLines() {
 
 // The rows after the header, for reserving the series once: line feeds, or
 // carriage returns in a file without any.
-size_t TPrnLoader::RowCountEstimate() const { return CountLineBreaks(FData, FRowsStart) + 1; }
+size_t TPrnLoader::RowCountEstimate() const {
+    const std::string_view rows = FData.substr(std::min(FRowsStart, FData.size()));
+    auto count = [rows](char c) {
+        size_t found = 0;
+        const char* p = rows.data();
+        const char* const end = p + rows.size();
+        while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))))) {
+            ++found;
+            ++p;
+        }
+        return found;
+    };
+    size_t breaks = count('\n');
+    if (breaks == 0) breaks = count('\r');
+    return breaks + 1;
+}
 
 void TPrnLoader::Run() {
     TChartModel& main = FView.MainChart;
@@ -512,84 +451,49 @@ void TPrnLoader::CreateSeries() {
 }
 
 void TPrnLoader::ReadRows() {
-    const TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime};
+    TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime, 0,
+                         FChannels};
+    // Rows of date-times may be read on two threads, each storing its channels.
+    // A second thread pays for itself on a file of a few megabytes; this thread
+    // splits its rows only as far as its channels, so it takes a few more of them
+    // (9 in 16 gives both threads the same work).
+    constexpr size_t kTwoThreadsFileSize = size_t(4) << 20;
+    const size_t channelsHere = FChannelsHere                            ? *FChannelsHere
+                                : FData.size() >= kTwoThreadsFileSize ? (FChannels * 9 + 8) / 16
+                                                                       : 0;
+    const bool twoThreads =
+        FMode == pmTimeStamped && channelsHere > 0 && channelsHere < FChannels;
+    if (twoThreads) layout.EndChannel = channelsHere;
     FRows.emplace(layout, FMain, FClockReset, FResult.InteruptedPeriods);
-    size_t pos = FRowsStart;
-    size_t index = kHeaderLines;
-    const size_t aheadFrom =
-        FReadAheadFrom == 0 ? FData.size() : LineStartFrom(FData, std::max(FReadAheadFrom, FRowsStart));
-    if (aheadFrom >= FData.size()) {
-        FRows->Read(FData, pos, index, FData.size());
+    if (!twoThreads) {
+        FRows->Read(FData, FRowsStart, kHeaderLines);
         return;
     }
-    // The rows from `aheadFrom` on are read on a second thread meanwhile; it is
-    // stopped and waited for whatever happens here.
-    TRowsReadAhead ahead;
+    TPrnRowLayout second = layout;
+    second.FirstChannel = channelsHere;
+    second.EndChannel = FChannels;
+    std::vector<std::string> samePeriods;  // told once, from this thread
+    TPrnRowReader secondReader(second, FMain, FClockReset, samePeriods);
+    std::exception_ptr failure, secondFailure;
     {
-        std::jthread reader([this, aheadFrom, &ahead](std::stop_token stop) {
+        std::jthread thread([&] {
             try {
-                ReadRowsAhead(aheadFrom, ahead, stop);
+                secondReader.Read(FData, FRowsStart, kHeaderLines);
+            } catch (const TPrnLoadError&) {
+                // The same row stops this thread, after the same rows.
             } catch (...) {
-                ahead.GaveUp = true;  // read again here, where the failure is reported
+                secondFailure = std::current_exception();
             }
         });
-        FRows->Read(FData, pos, index, aheadFrom);
-        reader.join();
+        try {
+            FRows->Read(FData, FRowsStart, kHeaderLines);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    if (pos == aheadFrom && TakeRowsReadAhead(ahead, index)) return;
-    FRows->Read(FData, pos, index, FData.size());
-}
-
-void TPrnLoader::ReadRowsAhead(size_t from, TRowsReadAhead& ahead,
-                               const std::stop_token& stop) const {
-    const size_t rows = CountLineBreaks(FData, from) + 1;
-    ahead.Series.resize(FChannels);
-    ahead.FirstGap.resize(FChannels);
-    std::vector<TChartSeries*> columns;
-    for (TChartSeries& s : ahead.Series) {
-        ReserveLarge(s.X, rows);
-        ReserveLarge(s.Y, rows);
-        columns.push_back(&s);
-    }
-    const TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime};
-    TPrnRowReader reader(layout, columns, {}, ahead.Periods, &ahead);
-    size_t pos = from, index = 0;
-    try {
-        reader.Read(FData, pos, index, FData.size(), stop);
-    } catch (const TPrnRowError& e) {
-        ahead.Error = e;
-    }
-    if (stop.stop_requested()) ahead.GaveUp = true;
-}
-
-// Adds the rows read ahead after those read here, when they come out as they
-// would have read in order: false leaves them to be read again.
-bool TPrnLoader::TakeRowsReadAhead(TRowsReadAhead& ahead, size_t aheadIndex) {
-    if (ahead.GaveUp) return false;
-    const TPrnRowReader& rows = *FRows;
-    if (FMode == pmTimeStamped && FOptions.SplitGraphOnBackwardsTime && ahead.HaveFirst &&
-        rows.HaveFirst()) {
-        // Every row read ahead goes to the main chart when the dates had not gone
-        // backwards before, do not go back a day at the join and start no earlier
-        // than the file's first row (the later rows there never go back).
-        if (rows.DatesWentBackwards() ||
-            std::floor(ahead.First) < std::floor(rows.PreviousDateTime()) ||
-            ahead.First < rows.FirstDateTime())
-            return false;
-    }
-    for (size_t k = 0; k < FChannels; ++k) {
-        TChartSeries& to = *FMain[k];
-        TChartSeries& from = ahead.Series[k];
-        if (ahead.FirstGap[k]) to.AddGap(*ahead.FirstGap[k]);
-        to.X.insert(to.X.end(), from.X.begin(), from.X.end());
-        to.Y.insert(to.Y.end(), from.Y.begin(), from.Y.end());
-        from = TChartSeries();  // no second copy of the readings stays
-    }
-    for (std::string& period : ahead.Periods) FResult.InteruptedPeriods.push_back(std::move(period));
-    if (ahead.Error)
-        throw TPrnRowError(ahead.Error->Numbered, aheadIndex + ahead.Error->LineIndex,
-                           ahead.Error->Reason);
-    return true;
+    FClockResetOnSecondThread = secondReader.ThereWasAClockReset();
+    if (failure) std::rethrow_exception(failure);
+    if (secondFailure) std::rethrow_exception(secondFailure);
 }
 
 void TPrnLoader::AddPointLabels() {
@@ -615,7 +519,8 @@ void TPrnLoader::AddPointLabels() {
 }
 
 void TPrnLoader::Close() {
-    const bool clockReset = FRows && FRows->ThereWasAClockReset();
+    const bool clockReset =
+        (FRows && FRows->ThereWasAClockReset()) || FClockResetOnSecondThread;
     FResult.ThereWasAClockReset = clockReset;
     if (!FResult.InteruptedPeriods.empty() && !FOptions.LiveMonitoringRunning)
         FResult.Warnings.push_back(PowerInterruptionWarning(FResult.InteruptedPeriods));
@@ -627,12 +532,14 @@ void TPrnLoader::Close() {
 
 }  // namespace
 
-TPrnLoadResult LoadPRNDataReadingAhead(std::string_view data, TDataViewModel& view,
-                                       TSiteDownloadSeriesControls& seriesControls,
-                                       std::vector<TSiteDownloadAxis>& chartAxes,
-                                       const TPrnLoadOptions& options, size_t readAheadFrom) {
+namespace {
+
+TPrnLoadResult LoadPrn(std::string_view data, TDataViewModel& view,
+                       TSiteDownloadSeriesControls& seriesControls,
+                       std::vector<TSiteDownloadAxis>& chartAxes, const TPrnLoadOptions& options,
+                       std::optional<size_t> channelsHere) {
     TPrnLoadResult result;
-    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result, readAheadFrom);
+    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result, channelsHere);
     try {
         loader.Run();
     } catch (const std::exception& e) {
@@ -643,12 +550,18 @@ TPrnLoadResult LoadPRNDataReadingAhead(std::string_view data, TDataViewModel& vi
     return result;
 }
 
+}  // namespace
+
+TPrnLoadResult LoadPRNDataSharingChannels(std::string_view data, TDataViewModel& view,
+                                          TSiteDownloadSeriesControls& seriesControls,
+                                          std::vector<TSiteDownloadAxis>& chartAxes,
+                                          const TPrnLoadOptions& options, size_t channelsHere) {
+    return LoadPrn(data, view, seriesControls, chartAxes, options, channelsHere);
+}
+
 TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
                            TSiteDownloadSeriesControls& seriesControls,
                            std::vector<TSiteDownloadAxis>& chartAxes,
                            const TPrnLoadOptions& options) {
-    // A second thread pays for itself on a file of a few megabytes.
-    constexpr size_t kReadAheadFileSize = size_t(4) << 20;
-    const size_t readAheadFrom = data.size() >= kReadAheadFileSize ? data.size() / 2 : 0;
-    return LoadPRNDataReadingAhead(data, view, seriesControls, chartAxes, options, readAheadFrom);
+    return LoadPrn(data, view, seriesControls, chartAxes, options, std::nullopt);
 }
