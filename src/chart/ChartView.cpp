@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "util/LargeBuffer.h"
 
@@ -99,14 +101,19 @@ std::vector<QPointF> IsolatedPoints(const TChartSeries& s) {
     return out;
 }
 
-// The points of a series as the chart library holds them, in key order. A NaN
-// value is a gap marker: it is the last point before the readings resume, where
-// the library's adaptive sampling keeps it, so the line breaks there.
-QVector<QCPGraphData> GraphData(const TChartSeries& s) {
-    const size_t n = s.Count();
-    QVector<QCPGraphData> data;
-    data.reserve(static_cast<qsizetype>(n));  // filled once: a year of minutes is a lot of memory to clear first
+// Room for the points of a series, taken once: a year of minutes is a lot of
+// memory to clear first.
+void ReserveGraphData(QVector<QCPGraphData>& data, size_t count) {
+    data.reserve(static_cast<qsizetype>(count));
     AdviseLargePages(data.constData(), static_cast<size_t>(data.capacity()) * sizeof(QCPGraphData));
+}
+
+// The points of a series as the chart library holds them, in key order, into
+// `data` (empty, with room for them). A NaN value is a gap marker: it is the
+// last point before the readings resume, where the library's adaptive sampling
+// keeps it, so the line breaks there.
+void FillGraphData(const TChartSeries& s, QVector<QCPGraphData>& data) {
+    const size_t n = s.Count();
     const double* x = s.X.data();
     const double* y = s.Y.data();
     const bool dateTime = s.XIsDateTime;
@@ -126,7 +133,46 @@ QVector<QCPGraphData> GraphData(const TChartSeries& s) {
         // Readings out of time order (a clock set back): the library sorts them.
         std::stable_sort(data.begin(), data.end(), qcpLessThanSortKey<QCPGraphData>);
     }
-    return data;
+}
+
+// The points of every series as the graphs take them, with the readings drawn
+// as dots. Many points are prepared on two threads, each taking the next series
+// not yet taken; `release` (the previous graphs' points) is freed on the second
+// one meanwhile. The room for the points is taken here first, so that it comes
+// from (and later goes back to) this thread's memory.
+struct TPreparedSeries {
+    QVector<QCPGraphData> Data;
+    std::vector<QPointF> Isolated;
+};
+std::vector<TPreparedSeries> PrepareSeries(const std::vector<TChartSeries>& series,
+                                           std::vector<QSharedPointer<QCPGraphDataContainer>> release) {
+    std::vector<TPreparedSeries> prepared(series.size());
+    for (size_t i = 0; i < series.size(); ++i) ReserveGraphData(prepared[i].Data, series[i].Count());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < series.size(); i = next++) {
+            FillGraphData(series[i], prepared[i].Data);
+            prepared[i].Isolated = IsolatedPoints(series[i]);
+        }
+    };
+    size_t points = 0;
+    for (const TChartSeries& s : series) points += s.Count();
+    size_t releasing = 0;
+    for (const auto& data : release) releasing += static_cast<size_t>(data->size());
+    // A thread costs less than a millisecond of filling.
+    constexpr size_t kPointsForTwoThreads = 200000;
+    if (points + releasing < kPointsForTwoThreads) {
+        release.clear();
+        work();
+        return prepared;
+    }
+    std::jthread second([&] {
+        release.clear();
+        work();
+    });
+    work();
+    second.join();
+    return prepared;
 }
 
 TChartModel ModelWithoutPoints(const TChartModel& chart) {
@@ -211,6 +257,9 @@ void TChartView::SetTitle(const QString& title) {
 void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* layout) {
     // The readings live in the graphs; the view keeps the rest of the model.
     FModel = ModelWithoutPoints(chart);
+    // The previous points are freed while the new ones are prepared.
+    std::vector<QSharedPointer<QCPGraphDataContainer>> previous;
+    for (QCPGraph* graph : FGraphs) previous.push_back(graph->data());
     clearGraphs();
     clearItems();
     FAnnotations.clear();
@@ -257,6 +306,7 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
         xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     }
 
+    std::vector<TPreparedSeries> prepared = PrepareSeries(chart.Series, std::move(previous));
     for (size_t i = 0; i < chart.Series.size(); ++i) {
         const TChartSeries& s = chart.Series[i];
         QCPAxis* valueAxis = yAxis;
@@ -268,8 +318,9 @@ void TChartView::ShowChart(const TChartModel& chart, const TChartAxesLayout* lay
         graph->setPen(QPen(QColor(s.Color.R, s.Color.G, s.Color.B), std::max(1, s.PenWidth),
                            PenStyleOf(s.PenStyle)));
         graph->setAdaptiveSampling(true);
-        graph->data()->set(GraphData(s), true);
-        graph->Isolated = IsolatedPoints(s);
+        graph->data()->set(prepared[i].Data, true);  // sorted; shared, not copied
+        prepared[i].Data = QVector<QCPGraphData>();
+        graph->Isolated = std::move(prepared[i].Isolated);
         graph->setVisible(s.Active);
         if (!s.Active) graph->removeFromLegend();
         FGraphs.push_back(graph);

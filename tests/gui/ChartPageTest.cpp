@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -203,6 +204,58 @@ TEST_F(ChartPageTest, AReadingBetweenTwoGapsIsDrawnAsADot) {
                   std::abs(dot.blue() - pen.blue()),
               30)
         << dot.name().toStdString() << " is not the air series' " << pen.name().toStdString();
+}
+
+// A chart of many points has its graphs filled on two threads: every graph
+// still gets its own series' points in time order, its isolated readings, and
+// a chart shown afterwards replaces them all.
+TEST_F(ChartPageTest, EveryGraphOfALargeChartHoldsItsOwnSeries) {
+    auto makeModel = [](int seriesCount, int points, double offset) {
+        TChartModel model;
+        for (int i = 0; i < seriesCount; ++i) {
+            TChartSeries s;
+            s.Title = "S" + std::to_string(i);
+            s.XIsDateTime = i % 2 == 0;
+            for (int p = 0; p < points; ++p) s.Add(45000 + p / 1440.0, offset + i * 1000 + p);
+            model.Series.push_back(std::move(s));
+        }
+        // A clock set back: the last readings come before the first ones.
+        TChartSeries& back = model.Series[1];
+        for (int p = 0; p < 10; ++p) back.Add(44000 + p / 1440.0, -p);
+        // A reading between two gaps.
+        TChartSeries& dot = model.Series[2];
+        dot.AddGap(46000);
+        dot.Add(46001, 7);
+        dot.AddGap(46002);
+        return model;
+    };
+    TChartView chart;
+    chart.resize(600, 400);
+    for (const TChartModel& model : {makeModel(7, 40000, 0), makeModel(5, 50000, 0.5)}) {
+        chart.ShowChart(model, nullptr);
+        ASSERT_EQ(chart.graphCount(), static_cast<int>(model.Series.size()));
+        EXPECT_EQ(chart.IsolatedPointCount(), 1);
+        for (size_t i = 0; i < model.Series.size(); ++i) {
+            const TChartSeries& s = model.Series[i];
+            const QSharedPointer<QCPGraphDataContainer> data = chart.graph(static_cast<int>(i))->data();
+            ASSERT_EQ(static_cast<size_t>(data->size()), s.Count()) << s.Title;
+            EXPECT_EQ(chart.graph(static_cast<int>(i))->name().toStdString(), s.Title);
+            // In key order: a series set back is sorted, the others keep their order.
+            std::vector<size_t> order(s.Count());
+            for (size_t p = 0; p < order.size(); ++p) order[p] = p;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return s.X[a] < s.X[b]; });
+            int wrong = 0;
+            for (size_t p = 0; p < order.size(); ++p) {
+                const QCPGraphData& point = *data->at(static_cast<int>(p));
+                const double x = s.X[order[p]], y = s.Y[order[p]];
+                const double key = s.XIsDateTime ? (x - 25569.0) * 86400.0 : x;
+                const bool same = std::isnan(y) ? std::isnan(point.value) : point.value == y;
+                if (point.key != key || !same) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << s.Title;
+        }
+        EXPECT_FALSE(chart.ToImage(600, 400).isNull());
+    }
 }
 
 // A dense wide line (thinned by the chart library, drawn with a thin pen) is one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "sensors/UnitsUnit.h"
@@ -340,6 +341,89 @@ TEST_F(PrnReaderTest, ThawLinesFollowEachLoadAndCompanionRowsGoToTheirOwnSeries)
     EXPECT_EQ(Main().Series.size(), 9u);
     EXPECT_EQ(Main().Series[7].Title, "Thaw Trend MIN-S1 (V)");
     EXPECT_EQ(Controls.SensorNames.size(), Main().Series.size());
+}
+
+// Everything a load leaves in the view and the result, as text: two loads that
+// give the same text gave the same model (a gap reads "nan").
+std::string LoadedText(const TDataViewModel& view, const TPrnLoadResult& r) {
+    std::string text = (r.Ok ? "ok" : "error: " + r.ErrorMessage) + "\n";
+    for (const std::string& period : r.InteruptedPeriods) text += "period " + period + "\n";
+    for (const std::string& warning : r.Warnings) text += "warning " + warning + "\n";
+    text += "clock reset " + std::to_string(r.ThereWasAClockReset) + " panel " +
+            std::to_string(view.ClockResetPanelVisible) + "\n";
+    char number[40];
+    for (const TChartModel* chart : {&view.MainChart, &view.ClockResetChart})
+        for (const TChartSeries& s : chart->Series) {
+            text += s.Title + ":";
+            for (size_t p = 0; p < s.Count(); ++p) {
+                std::snprintf(number, sizeof number, " %.17g/%.17g", s.X[p], s.Y[p]);
+                text += number;
+            }
+            for (const std::string& label : s.Labels) text += " " + label;
+            text += "\n";
+        }
+    return text;
+}
+
+// The rows of a large file are read on two threads, each storing some of the
+// channels. However the channels are shared, the model comes out as when one
+// thread stores them all: the gaps, the power periods, a row for the clock-reset
+// chart with a reading in one channel only, a row with fewer cells, a bad row.
+TEST(PrnRowsOnTwoThreads, EverySharingOfTheChannelsGivesTheModelOfOneThread) {
+    const std::string rows = Fixture("split_rows.prn");
+    std::string badDate = rows;
+    const size_t at = badDate.find("\"03/05/24\",\"19:00:00\"");
+    ASSERT_NE(at, std::string::npos);
+    badDate.insert(at, "\"02/30/24\",\"18:30:00\",1,2,3\r\n");
+    std::string oneDateTimeHeading = rows;  // a CSV copy's single heading before the channels
+    oneDateTimeHeading.replace(oneDateTimeHeading.find("\"DATE    \",\"TIME    \""), 21,
+                               "\"DATETIME\"");
+    std::string badCell = Fixture("north.tbz");
+    badCell.insert(badCell.find("    2.5000"), "    2.0000,   -0.7500,       NFG\r\n");
+
+    const struct {
+        const char* name;
+        std::string text;
+        bool splitOnBackwardsTime;
+        std::string loadedBefore;  // a file already in the view
+    } cases[] = {
+        {"gaps, power runs, line breaks, a row before the first", rows, true, ""},
+        {"the same without a clock-reset chart", rows, false, ""},
+        {"a bad date in the middle", badDate, true, ""},
+        {"one date-time heading", oneDateTimeHeading, true, ""},
+        {"a file of the logger", Fixture("north.prn"), true, ""},
+        {"hours from the first reading, a bad cell", badCell, true, ""},
+        {"added to a view holding a file", rows, true, Fixture("north.prn")},
+    };
+    for (const auto& c : cases) {
+        TPrnLoadOptions options;
+        options.SplitGraphOnBackwardsTime = c.splitOnBackwardsTime;
+        auto load = [&](size_t channelsHere) {
+            TDataViewModel view;
+            TSiteDownloadSeriesControls controls;
+            std::vector<TSiteDownloadAxis> axes;
+            if (!c.loadedBefore.empty())
+                LoadPRNDataSharingChannels(c.loadedBefore, view, controls, axes, options, 0);
+            const TPrnLoadResult r =
+                LoadPRNDataSharingChannels(c.text, view, controls, axes, options, channelsHere);
+            return LoadedText(view, r);
+        };
+        const std::string oneThread = load(0);
+        for (size_t here = 1; here <= 4; ++here)
+            EXPECT_EQ(load(here), oneThread) << c.name << ", " << here << " channels on this thread";
+    }
+    // The cases hold what they are meant to.
+    TDataViewModel view;
+    TSiteDownloadSeriesControls controls;
+    std::vector<TSiteDownloadAxis> axes;
+    TPrnLoadOptions options;
+    EXPECT_EQ(LoadPRNData(badDate, view, controls, axes, options).ErrorMessage,
+              "Line 20: '02/30/24' is not a valid date.");
+    view.ClearAllCharts();
+    const TPrnLoadResult r = LoadPRNData(rows, view, controls, axes, options);
+    EXPECT_TRUE(r.ThereWasAClockReset);
+    EXPECT_EQ(r.InteruptedPeriods.size(), 3u);
+    EXPECT_EQ(view.ClockResetChart.Series[2].Y, (std::vector<double>{37}));
 }
 
 TEST(ChartTitle, MergesSiteDescriptors) {

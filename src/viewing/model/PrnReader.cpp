@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
+#include <thread>
 
 #include "settings/ProjectOptions.h"
 #include "util/DateTimeUtils.h"
@@ -79,13 +81,153 @@ std::string NotANumber(std::string_view cell) {
     return "'" + std::string(cell) + "' is not a valid floating point value";
 }
 
+// How the data rows are laid out, from the header, and which channels a reader
+// stores: [FirstChannel, EndChannel).
+struct TPrnRowLayout {
+    TPrnMode Mode = pmTimeStamped;
+    size_t Channels = 0;
+    size_t ValueOffset = 1;  // cell of channel k's value = k + 1 + offset
+    bool SplitGraphOnBackwardsTime = true;
+    size_t FirstChannel = 0, EndChannel = 0;
+};
+
+// Reads data rows into one series per channel on the main chart and on the
+// clock-reset chart, keeping what runs from row to row: the first date-time of
+// the file, whether the dates went backwards, the last data row (for the
+// power-interruption periods). Every row decides the same for all its
+// channels, so two readers of the same rows, each storing its own channels,
+// fill the series as one reader does.
+class TPrnRowReader {
+public:
+    TPrnRowReader(const TPrnRowLayout& layout, const std::vector<TChartSeries*>& main,
+                  const std::vector<TChartSeries*>& clockReset, std::vector<std::string>& periods)
+        : FLayout(layout), FMain(main), FClockReset(clockReset), FPeriods(periods),
+          // The cells up to the last channel stored here.
+          FCellsNeeded(layout.EndChannel >= layout.Channels
+                           ? static_cast<size_t>(-1)
+                           : std::max<size_t>(2, layout.EndChannel + 1 + layout.ValueOffset)) {}
+
+    // Reads every line from `pos` on. Throws TPrnLoadError on a bad row.
+    void Read(std::string_view data, size_t pos, size_t index);
+
+    bool ThereWasAClockReset() const { return FThereWasAClockReset; }
+
+private:
+    void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
+    void ReadNumberRow(const std::vector<std::string_view>& cells);
+    static std::string RowTime(std::string_view line);
+
+    TPrnRowLayout FLayout;
+    const std::vector<TChartSeries*>& FMain;
+    const std::vector<TChartSeries*>& FClockReset;
+    std::vector<std::string>& FPeriods;
+    size_t FCellsNeeded;
+    TPrnCellSplitter FSplitter;
+    TPrnDateTimeReader FDateTimes;
+    bool FHaveFirst = false;
+    TDateTime FFirstDateTimeInFile = 0;
+    TDateTime FPreviousDateTime = 0;
+    bool FDatesWentBackwards = false;
+    bool FThereWasAClockReset = false;
+    bool FHaveDataRow = false;
+    std::string_view FLastDataRow;
+};
+
+// Cells 0 and 1 of a row joined by ",".
+std::string TPrnRowReader::RowTime(std::string_view line) {
+    TPrnCellSplitter splitter;
+    const auto& cells = splitter.Split(line);
+    return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
+}
+
+void TPrnRowReader::Read(std::string_view data, size_t pos, size_t index) {
+    std::string_view line;
+    bool haveLine = NextPrnLine(data, pos, line);
+    while (haveLine) {
+        if (ContainsPower(line)) {
+            // A run of power lines lies between the last reading and the next row.
+            do {
+                haveLine = NextPrnLine(data, pos, line);
+                ++index;
+            } while (haveLine && ContainsPower(line));
+            const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
+            if (haveLine)
+                FPeriods.push_back(last + " to " + RowTime(line));
+            else
+                FPeriods.push_back(last + " to the end of the file");
+            continue;
+        }
+        const auto& cells = FSplitter.SplitFirst(line, FCellsNeeded);
+        if (!cells.empty()) {  // an empty line holds no reading
+            FHaveDataRow = true;
+            FLastDataRow = line;
+            if (FLayout.Mode == pmTimeStamped)
+                ReadTimeStampedRow(index, cells);
+            else
+                ReadNumberRow(cells);
+        }
+        haveLine = NextPrnLine(data, pos, line);
+        ++index;
+    }
+}
+
+void TPrnRowReader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells) {
+    TDateTime dt = 0;
+    std::string error;
+    if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
+        throw TPrnLoadError("Line " + std::to_string(lineIndex + 1) + ": " + error + ".");
+    if (!FHaveFirst) {
+        FHaveFirst = true;
+        FFirstDateTimeInFile = dt;
+    } else if (std::floor(dt) < std::floor(FPreviousDateTime)) {
+        FDatesWentBackwards = true;
+    }
+    FPreviousDateTime = dt;
+    const bool toMain = (dt >= FFirstDateTimeInFile && !FDatesWentBackwards) ||
+                        !FLayout.SplitGraphOnBackwardsTime;
+    const std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
+    const size_t valueOffset = FLayout.ValueOffset;
+    const size_t count = std::min({FLayout.EndChannel, FLayout.Channels,
+                                   cells.size() > valueOffset + 1 ? cells.size() - valueOffset - 1
+                                                                  : size_t(0)});
+    bool any = false;
+    for (size_t k = FLayout.FirstChannel; k < count; ++k) {
+        double value;
+        if (ReadPrnNumber(cells[k + 1 + valueOffset], value)) {
+            target[k]->Add(dt, value);
+            any = true;
+        } else {
+            target[k]->AddGap(dt);
+        }
+    }
+    if (!toMain && any) FThereWasAClockReset = true;
+}
+
+// Rows of plain numbers stop at the first cell that is not a number, with the
+// channels before it stored: one reader stores them all.
+void TPrnRowReader::ReadNumberRow(const std::vector<std::string_view>& cells) {
+    double x;
+    const std::string_view xCell = cells[0];
+    if (!ReadPrnNumber(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
+    const size_t valueOffset = FLayout.ValueOffset;
+    const size_t count =
+        std::min(FLayout.Channels, cells.size() > valueOffset + 1 ? cells.size() - valueOffset - 1
+                                                                   : size_t(0));
+    for (size_t k = 0; k < count; ++k) {
+        double value;
+        const std::string_view cell = cells[k + 1 + valueOffset];
+        if (!ReadPrnNumber(cell, value)) throw TPrnLoadError(NotANumber(cell));
+        FMain[k]->Add(x, value);
+    }
+}
+
 class TPrnLoader {
 public:
     TPrnLoader(std::string_view data, TDataViewModel& view, TSiteDownloadSeriesControls& controls,
                std::vector<TSiteDownloadAxis>& axes, const TPrnLoadOptions& options,
-               TPrnLoadResult& result)
+               TPrnLoadResult& result, std::optional<size_t> channelsHere)
         : FData(data), FView(view), FControls(controls), FAxes(axes),
-          FOptions(options), FResult(result) {}
+          FOptions(options), FResult(result), FChannelsHere(channelsHere) {}
 
     void Run();
     void Close();
@@ -108,9 +250,6 @@ private:
     void ReadFileType();
     void CreateSeries();
     void ReadRows();
-    void ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells);
-    void ReadNumberRow(const std::vector<std::string_view>& cells);
-    static std::string RowTime(std::string_view line);
     void AddPointLabels();
     void SplitHeaderLines();
     size_t RowCountEstimate() const;
@@ -123,21 +262,17 @@ private:
     std::vector<TSiteDownloadAxis>& FAxes;
     const TPrnLoadOptions& FOptions;
     TPrnLoadResult& FResult;
+    // 0 or at least FChannels: all on this thread; none: by the size of the file.
+    std::optional<size_t> FChannelsHere;
     TPrnCellSplitter FSplitter;
-    TPrnDateTimeReader FDateTimes;
 
     TPrnMode FMode = pmTimeStamped;
     size_t FChannels = 0;
     size_t FHeadingOffset = 1;  // cell of channel k's heading, name and unit = k + offset
     size_t FValueOffset = 1;    // cell of channel k's value = k + offset
     std::vector<TChartSeries*> FMain, FClockReset;
-    bool FHaveFirst = false;
-    TDateTime FFirstDateTimeInFile = 0;
-    TDateTime FPreviousDateTime = 0;
-    bool FDatessWentBackwards = false;
-    bool FThereWasAClockReset = false;
-    bool FHaveDataRow = false;
-    std::string_view FLastDataRow;
+    std::optional<TPrnRowReader> FRows;
+    bool FClockResetOnSecondThread = false;
 };
 
 void TPrnLoader::SplitHeaderLines() {
@@ -315,90 +450,50 @@ void TPrnLoader::CreateSeries() {
     }
 }
 
-// Cells 0 and 1 of a row joined by ",".
-std::string TPrnLoader::RowTime(std::string_view line) {
-    TPrnCellSplitter splitter;
-    const auto& cells = splitter.Split(line);
-    return std::string(CellAt(cells, 0)) + "," + std::string(CellAt(cells, 1));
-}
-
 void TPrnLoader::ReadRows() {
-    size_t pos = FRowsStart;
-    size_t i = kHeaderLines;  // index of `line`
-    std::string_view line;
-    bool haveLine = NextPrnLine(FData, pos, line);
-    while (haveLine) {
-        if (ContainsPower(line)) {
-            // A run of power lines lies between the last reading and the next row.
-            do {
-                haveLine = NextPrnLine(FData, pos, line);
-                ++i;
-            } while (haveLine && ContainsPower(line));
-            const std::string last = FHaveDataRow ? RowTime(FLastDataRow) : std::string();
-            if (haveLine)
-                FResult.InteruptedPeriods.push_back(last + " to " + RowTime(line));
-            else
-                FResult.InteruptedPeriods.push_back(last + " to the end of the file");
-            continue;
-        }
-        const auto& cells = FSplitter.Split(line);
-        if (!cells.empty()) {  // an empty line holds no reading
-            FHaveDataRow = true;
-            FLastDataRow = line;
-            if (FMode == pmTimeStamped)
-                ReadTimeStampedRow(i, cells);
-            else
-                ReadNumberRow(cells);
-        }
-        haveLine = NextPrnLine(FData, pos, line);
-        ++i;
+    TPrnRowLayout layout{FMode, FChannels, FValueOffset, FOptions.SplitGraphOnBackwardsTime, 0,
+                         FChannels};
+    // Rows of date-times may be read on two threads, each storing its channels.
+    // A second thread pays for itself on a file of a few megabytes; this thread
+    // splits its rows only as far as its channels, so it takes a few more of them
+    // (9 in 16 gives both threads the same work).
+    constexpr size_t kTwoThreadsFileSize = size_t(4) << 20;
+    const size_t channelsHere = FChannelsHere                            ? *FChannelsHere
+                                : FData.size() >= kTwoThreadsFileSize ? (FChannels * 9 + 8) / 16
+                                                                       : 0;
+    const bool twoThreads =
+        FMode == pmTimeStamped && channelsHere > 0 && channelsHere < FChannels;
+    if (twoThreads) layout.EndChannel = channelsHere;
+    FRows.emplace(layout, FMain, FClockReset, FResult.InteruptedPeriods);
+    if (!twoThreads) {
+        FRows->Read(FData, FRowsStart, kHeaderLines);
+        return;
     }
-}
-
-void TPrnLoader::ReadTimeStampedRow(size_t lineIndex, const std::vector<std::string_view>& cells) {
-    TDateTime dt = 0;
-    std::string error;
-    if (!FDateTimes.Read(CellAt(cells, 0), CellAt(cells, 1), dt, error))
-        throw TPrnLoadError("Line " + std::to_string(lineIndex + 1) + ": " + error + ".");
-    if (!FHaveFirst) {
-        FHaveFirst = true;
-        FFirstDateTimeInFile = dt;
-    } else if (std::floor(dt) < std::floor(FPreviousDateTime)) {
-        FDatessWentBackwards = true;
-    }
-    FPreviousDateTime = dt;
-    const bool toMain = (dt >= FFirstDateTimeInFile && !FDatessWentBackwards) ||
-                        !FOptions.SplitGraphOnBackwardsTime;
-    std::vector<TChartSeries*>& target = toMain ? FMain : FClockReset;
-    const size_t count = std::min(FChannels, cells.size() > FValueOffset + 1
-                                                 ? cells.size() - FValueOffset - 1
-                                                 : size_t(0));
-    bool any = false;
-    for (size_t k = 0; k < count; ++k) {
-        double value;
-        if (ReadPrnNumber(cells[k + 1 + FValueOffset], value)) {
-            target[k]->Add(dt, value);
-            any = true;
-        } else {
-            target[k]->AddGap(dt);
+    TPrnRowLayout second = layout;
+    second.FirstChannel = channelsHere;
+    second.EndChannel = FChannels;
+    std::vector<std::string> samePeriods;  // told once, from this thread
+    TPrnRowReader secondReader(second, FMain, FClockReset, samePeriods);
+    std::exception_ptr failure, secondFailure;
+    {
+        std::jthread thread([&] {
+            try {
+                secondReader.Read(FData, FRowsStart, kHeaderLines);
+            } catch (const TPrnLoadError&) {
+                // The same row stops this thread, after the same rows.
+            } catch (...) {
+                secondFailure = std::current_exception();
+            }
+        });
+        try {
+            FRows->Read(FData, FRowsStart, kHeaderLines);
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
-    if (!toMain && any) FThereWasAClockReset = true;
-}
-
-void TPrnLoader::ReadNumberRow(const std::vector<std::string_view>& cells) {
-    double x;
-    const std::string_view xCell = cells[0];
-    if (!ReadPrnNumber(xCell, x)) throw TPrnLoadError(NotANumber(xCell));
-    const size_t count =
-        std::min(FChannels, cells.size() > FValueOffset + 1 ? cells.size() - FValueOffset - 1
-                                                            : size_t(0));
-    for (size_t k = 0; k < count; ++k) {
-        double value;
-        const std::string_view cell = cells[k + 1 + FValueOffset];
-        if (!ReadPrnNumber(cell, value)) throw TPrnLoadError(NotANumber(cell));
-        FMain[k]->Add(x, value);
-    }
+    FClockResetOnSecondThread = secondReader.ThereWasAClockReset();
+    if (failure) std::rethrow_exception(failure);
+    if (secondFailure) std::rethrow_exception(secondFailure);
 }
 
 void TPrnLoader::AddPointLabels() {
@@ -424,10 +519,12 @@ void TPrnLoader::AddPointLabels() {
 }
 
 void TPrnLoader::Close() {
-    FResult.ThereWasAClockReset = FThereWasAClockReset;
+    const bool clockReset =
+        (FRows && FRows->ThereWasAClockReset()) || FClockResetOnSecondThread;
+    FResult.ThereWasAClockReset = clockReset;
     if (!FResult.InteruptedPeriods.empty() && !FOptions.LiveMonitoringRunning)
         FResult.Warnings.push_back(PowerInterruptionWarning(FResult.InteruptedPeriods));
-    if (FThereWasAClockReset) {
+    if (clockReset) {
         FView.ClockResetPanelVisible = true;
         FResult.Warnings.push_back(ClockResetWarning);
     }
@@ -435,12 +532,14 @@ void TPrnLoader::Close() {
 
 }  // namespace
 
-TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
-                           TSiteDownloadSeriesControls& seriesControls,
-                           std::vector<TSiteDownloadAxis>& chartAxes,
-                           const TPrnLoadOptions& options) {
+namespace {
+
+TPrnLoadResult LoadPrn(std::string_view data, TDataViewModel& view,
+                       TSiteDownloadSeriesControls& seriesControls,
+                       std::vector<TSiteDownloadAxis>& chartAxes, const TPrnLoadOptions& options,
+                       std::optional<size_t> channelsHere) {
     TPrnLoadResult result;
-    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result);
+    TPrnLoader loader(data, view, seriesControls, chartAxes, options, result, channelsHere);
     try {
         loader.Run();
     } catch (const std::exception& e) {
@@ -449,4 +548,20 @@ TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
     }
     loader.Close();
     return result;
+}
+
+}  // namespace
+
+TPrnLoadResult LoadPRNDataSharingChannels(std::string_view data, TDataViewModel& view,
+                                          TSiteDownloadSeriesControls& seriesControls,
+                                          std::vector<TSiteDownloadAxis>& chartAxes,
+                                          const TPrnLoadOptions& options, size_t channelsHere) {
+    return LoadPrn(data, view, seriesControls, chartAxes, options, channelsHere);
+}
+
+TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
+                           TSiteDownloadSeriesControls& seriesControls,
+                           std::vector<TSiteDownloadAxis>& chartAxes,
+                           const TPrnLoadOptions& options) {
+    return LoadPrn(data, view, seriesControls, chartAxes, options, std::nullopt);
 }

@@ -69,6 +69,16 @@ TPrnLoadResult LoadPRNData(std::string_view data, TDataViewModel& view,
                            std::vector<TSiteDownloadAxis>& chartAxes,
                            const TPrnLoadOptions& options);
 
+// The same, with the rows of date-times read on two threads at the same time,
+// each storing some of the channels: this thread the first `channelsHere`, the
+// second thread the others (0, or all the channels: every one on this thread;
+// rows of plain numbers are always read on this thread). How the channels are
+// shared changes nothing in the result: LoadPRNData shares those of a large file.
+TPrnLoadResult LoadPRNDataSharingChannels(std::string_view data, TDataViewModel& view,
+                                          TSiteDownloadSeriesControls& seriesControls,
+                                          std::vector<TSiteDownloadAxis>& chartAxes,
+                                          const TPrnLoadOptions& options, size_t channelsHere);
+
 // The chart title after adding a site: the descriptor alone on a blank title,
 // unchanged when already there, "a, b and c" when the title already holds " and ".
 std::string MergeChartTitle(const std::string& currentTitle, const std::string& siteDescriptor);

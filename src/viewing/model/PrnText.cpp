@@ -108,13 +108,18 @@ bool ReadPrnNumber(std::string_view cell, double& value) {
 }
 
 const std::vector<std::string_view>& TPrnCellSplitter::Split(std::string_view line) {
+    return SplitFirst(line, static_cast<size_t>(-1));
+}
+
+const std::vector<std::string_view>& TPrnCellSplitter::SplitFirst(std::string_view line,
+                                                                  size_t cells) {
     FCells.clear();
     FScratch.clear();
     if (FScratch.capacity() < line.size()) FScratch.reserve(line.size());
     const size_t n = line.size();
     size_t p = 0;
     while (p < n && IsBlank(line[p])) ++p;
-    while (p < n) {
+    while (p < n && FCells.size() < cells) {
         if (line[p] == '"') {
             // Quoted item: up to the closing quote, "" standing for one quote.
             const size_t open = ++p;

@@ -30,6 +30,9 @@ bool ReadPrnNumber(std::string_view cell, double& value);
 class TPrnCellSplitter {
 public:
     const std::vector<std::string_view>& Split(std::string_view line);
+    // Only as far as the first `cells` cells, which come out as in a full split
+    // (a comma at the very end may add one more).
+    const std::vector<std::string_view>& SplitFirst(std::string_view line, size_t cells);
     const std::vector<std::string_view>& Cells() const { return FCells; }
 
 private:
