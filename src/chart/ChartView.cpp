@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <thread>
 
@@ -166,12 +167,20 @@ std::vector<TPreparedSeries> PrepareSeries(const std::vector<TChartSeries>& seri
         work();
         return prepared;
     }
+    // Running out of memory on the second thread is reported like on this one.
+    std::exception_ptr secondFailure;
     std::jthread second([&] {
-        release.clear();
-        work();
+        try {
+            release.clear();
+            work();
+        } catch (...) {
+            secondFailure = std::current_exception();
+            next = series.size();
+        }
     });
     work();
     second.join();
+    if (secondFailure) std::rethrow_exception(secondFailure);
     return prepared;
 }
 
