@@ -1,6 +1,7 @@
 #pragma once
 // The chart image of a SCANSITE line, drawn with the window's chart without a
-// window (only in builds with the chart; the others make no image).
+// window by the chart module (only in builds with the chart; the others make no
+// image).
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,8 @@
 
 // Before the logger session starts: a command list with a SCANSITE line gets the
 // offscreen widgets the chart needs (Qt allows one application object, and the
-// session would otherwise start one without widgets).
+// session would otherwise start one without widgets). A module that cannot be
+// opened is remembered and named by the first image of the list.
 void PrepareScanChartDrawing(const std::string& commandListFile);
 
 // The site's chart as "JPG" or "BMP" of `width` x `height` into `fileName`: series
