@@ -55,6 +55,7 @@ bool Open(TCliChartModule& module, std::string& error) {
         ok = false;
     }
     ok = ok && Find(handle, ORVANE_CLI_CHART_START_NAME, module.Start, error) &&
+         Find(handle, ORVANE_CLI_CHART_STOP_NAME, module.Stop, error) &&
          Find(handle, ORVANE_CLI_CHART_DRAW_FILE_NAME, module.DrawFile, error) &&
          Find(handle, ORVANE_CLI_CHART_DRAW_SITE_NAME, module.DrawSite, error);
     if (!ok) dlclose(handle);

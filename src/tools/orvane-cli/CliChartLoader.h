@@ -9,6 +9,7 @@
 
 struct TCliChartModule {
     TCliChartStartFunction Start = nullptr;
+    TCliChartStopFunction Stop = nullptr;
     TCliChartDrawFileFunction DrawFile = nullptr;
     TCliChartDrawSiteFunction DrawSite = nullptr;
 };

@@ -50,6 +50,10 @@ ORVANE_CLI_CHART_EXPORT int OrvaneCliChartStart(void) {
     }
 }
 
+ORVANE_CLI_CHART_EXPORT void OrvaneCliChartStop(void) {
+    delete qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
 ORVANE_CLI_CHART_EXPORT int OrvaneCliChartDrawFile(const char* dataFile, const TCliChartPicture* picture,
                                                    char* error, size_t errorSize) {
     try {

@@ -12,7 +12,7 @@
 
 // Changes whenever a function below or TCliChartPicture changes: a module of
 // another build is refused instead of being called with the wrong arguments.
-#define ORVANE_CLI_CHART_INTERFACE 1
+#define ORVANE_CLI_CHART_INTERFACE 2
 
 extern "C" {
 
@@ -31,6 +31,10 @@ typedef int (*TCliChartInterfaceFunction)(void);
 // The offscreen widgets started for the rest of the process, before anything
 // else starts a Qt application without them. 1 when charts can be drawn now.
 typedef int (*TCliChartStartFunction)(void);
+// The widgets of the start function closed when the drawings are done and
+// nothing of Qt is in use any more: the font database and fontconfig let go of
+// what they hold.
+typedef void (*TCliChartStopFunction)(void);
 // A data file's chart (.prn, .min, .max, .avg, .tbz, .csv, .lsf or .dcf) into the
 // picture; the widgets live for this drawing only when none run. The number of
 // vertical axes drawn, or -1 with one line in `error`.
@@ -48,5 +52,6 @@ typedef int (*TCliChartDrawSiteFunction)(const char* siteText, size_t siteTextSi
 // The names the module exports them under.
 #define ORVANE_CLI_CHART_INTERFACE_NAME "OrvaneCliChartInterface"
 #define ORVANE_CLI_CHART_START_NAME "OrvaneCliChartStart"
+#define ORVANE_CLI_CHART_STOP_NAME "OrvaneCliChartStop"
 #define ORVANE_CLI_CHART_DRAW_FILE_NAME "OrvaneCliChartDrawFile"
 #define ORVANE_CLI_CHART_DRAW_SITE_NAME "OrvaneCliChartDrawSite"

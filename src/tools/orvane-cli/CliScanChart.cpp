@@ -8,12 +8,26 @@
 #include "app/ScanSiteController.h"
 #include "util/StringUtils.h"
 
+namespace {
+
+const TCliChartModule* Started = nullptr;
+
+}  // namespace
+
 void PrepareScanChartDrawing(const std::string& commandListFile) {
     std::ifstream in(commandListFile, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (UpperCase(text).find("SCANSITE") == std::string::npos) return;
     std::string error;
-    if (const TCliChartModule* module = OpenChartModule(error)) module->Start();
+    if (const TCliChartModule* module = OpenChartModule(error)) {
+        module->Start();
+        Started = module;
+    }
+}
+
+void FinishScanChartDrawing() {
+    if (Started) Started->Stop();
+    Started = nullptr;
 }
 
 bool DrawScanChartImage(const TSiteDownload& site, const std::string& imageType, int32_t width,

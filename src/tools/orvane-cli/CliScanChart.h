@@ -14,6 +14,9 @@
 // opened is remembered and named by the first image of the list.
 void PrepareScanChartDrawing(const std::string& commandListFile);
 
+// After the list and its logger session: the widgets started above closed.
+void FinishScanChartDrawing();
+
 // The site's chart as "JPG" or "BMP" of `width` x `height` into `fileName`: series
 // i shown when bit i of `channelsEnabled` is set, the last `days` days before the
 // latest reading (all of them when 0). False with `error`.
