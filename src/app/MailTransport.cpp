@@ -1,11 +1,13 @@
 #include "app/MailTransport.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include "util/StringUtils.h"
 
@@ -34,9 +36,60 @@ std::string QuotedName(std::string_view name) {
     return out + "\"";
 }
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened by the first mail, not at the program's start: with its TLS,
+// Kerberos and LDAP libraries it would be loaded by every run of every program,
+// and most runs send no mail. Only its header's types are used here; the functions
+// are looked up once and kept until the process ends.
+struct TCurl {
+    CURLcode (*GlobalInit)(long flags);
+    CURL* (*EasyInit)();
+    CURLcode (*EasySetopt)(CURL* curl, CURLoption option, ...);
+    CURLcode (*EasyPerform)(CURL* curl);
+    void (*EasyCleanup)(CURL* curl);
+    const char* (*EasyStrerror)(CURLcode code);
+    curl_slist* (*SlistAppend)(curl_slist* list, const char* text);
+    void (*SlistFreeAll)(curl_slist* list);
+};
+
+const char* const CurlLibrary = "libcurl.so.4";
+
+std::string LoaderReason() {
+    const char* reason = dlerror();
+    return reason ? reason : "unknown reason";
+}
+
+// Throws std::runtime_error with the loader's reason; a later mail tries again.
+const TCurl& Curl() {
+    static std::mutex lock;
+    static TCurl curl;
+    static bool loaded = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (loaded) return curl;
+    void* library = dlopen(CurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(std::string(CurlLibrary) + " could not be loaded: " + LoaderReason());
+    TCurl found{};
+    std::string missing;
+    auto find = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function && missing.empty()) missing = LoaderReason();
+    };
+    find(found.GlobalInit, "curl_global_init");
+    find(found.EasyInit, "curl_easy_init");
+    find(found.EasySetopt, "curl_easy_setopt");
+    find(found.EasyPerform, "curl_easy_perform");
+    find(found.EasyCleanup, "curl_easy_cleanup");
+    find(found.EasyStrerror, "curl_easy_strerror");
+    find(found.SlistAppend, "curl_slist_append");
+    find(found.SlistFreeAll, "curl_slist_free_all");
+    if (!missing.empty()) {
+        dlclose(library);
+        throw std::runtime_error(std::string(CurlLibrary) + " could not be loaded: " + missing);
+    }
+    found.GlobalInit(CURL_GLOBAL_DEFAULT);
+    curl = found;
+    loaded = true;
+    return curl;
 }
 
 struct TUpload {
@@ -108,36 +161,36 @@ void TCurlMailTransport::Send(const TMailMessage& message) {
         throw std::runtime_error("No mail server is set in the scanner settings.");
     if (Trim(FSettings.RecipientAddress).empty())
         throw std::runtime_error("No mail recipient is set in the scanner settings.");
-    InitCurlOnce();
-    CURL* curl = curl_easy_init();
+    const TCurl& api = Curl();
+    CURL* curl = api.EasyInit();
     if (!curl) throw std::runtime_error("The mail client could not be started.");
     std::string text = ComposeMail(message);
     TUpload upload{&text};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     std::string from = "<" + AngleFree(message.FromAddress) + ">";
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + AngleFree(message.ToAddress) + ">").c_str());
+    curl_slist* recipients = api.SlistAppend(nullptr, ("<" + AngleFree(message.ToAddress) + ">").c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, Url().c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (FSettings.Security == msStartTls) curl_easy_setopt(curl, CURLOPT_USE_SSL, (long)CURLUSESSL_ALL);
+    api.EasySetopt(curl, CURLOPT_URL, Url().c_str());
+    api.EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (FSettings.Security == msStartTls) api.EasySetopt(curl, CURLOPT_USE_SSL, (long)CURLUSESSL_ALL);
     if (!FSettings.UserName.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, FSettings.UserName.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, FSettings.Password.c_str());
+        api.EasySetopt(curl, CURLOPT_USERNAME, FSettings.UserName.c_str());
+        api.EasySetopt(curl, CURLOPT_PASSWORD, FSettings.Password.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(FSettings.TimeOutSeconds));
-    CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    api.EasySetopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    api.EasySetopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    api.EasySetopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+    api.EasySetopt(curl, CURLOPT_READDATA, &upload);
+    api.EasySetopt(curl, CURLOPT_UPLOAD, 1L);
+    api.EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    api.EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.EasySetopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    api.EasySetopt(curl, CURLOPT_TIMEOUT, static_cast<long>(FSettings.TimeOutSeconds));
+    CURLcode rc = api.EasyPerform(curl);
+    api.SlistFreeAll(recipients);
+    api.EasyCleanup(curl);
     if (rc != CURLE_OK) {
-        std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        std::string detail = errorBuffer[0] ? errorBuffer : api.EasyStrerror(rc);
         throw std::runtime_error(
             Scrub("Sending the mail through " + FSettings.Server + " failed: " + detail,
                   FSettings.Password));

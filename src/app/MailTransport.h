@@ -33,7 +33,9 @@ public:
     virtual void Send(const TMailMessage& message) = 0;
 };
 
-// SMTP through libcurl with the station's mail settings.
+// SMTP through libcurl with the station's mail settings. libcurl is opened by the
+// first mail sent; when it cannot be, that mail fails with "libcurl.so.4 could not
+// be loaded: <reason>".
 class TCurlMailTransport : public TMailTransport {
 public:
     explicit TCurlMailTransport(TScannerMailSettings settings);

@@ -41,6 +41,3 @@ int RenderChartImage(const std::string& dataFile, const std::string& outFile, in
 // when the application that runs has no widgets).
 bool StartOffscreenChartDrawing();
 bool CanDrawCharts();
-
-// "1,3,5-7" into series numbers; false with `error` for anything else.
-bool ParseChannelList(const std::string& text, std::vector<int>& channels, std::string& error);

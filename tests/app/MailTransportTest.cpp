@@ -6,8 +6,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,4 +233,45 @@ TEST(MailTransport, RefusedLoginIsReportedWithoutThePassword) {
     TScannerMailSettings none = settings;
     none.Server = "";
     EXPECT_THROW(TCurlMailTransport(none).Send(m), std::runtime_error);
+}
+
+// libcurl is opened by the first mail: a library that cannot be loaded fails that
+// mail (and the next) with the loader's reason. The test runs itself again with
+// an empty "libcurl.so.4" first on the library path, which would also stop the
+// program at its start if it still needed libcurl there.
+TEST(MailTransport, ALibcurlThatCannotBeLoadedIsThatMailsError) {
+    TScannerMailSettings settings = PlainSettings(1);
+    TMailMessage m;
+    m.ToAddress = settings.RecipientAddress;
+    if (const char* broken = std::getenv("ORVANE_TEST_BROKEN_CURL")) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            try {
+                TCurlMailTransport(settings).Send(m);
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, "libcurl.so.4 could not be loaded: " + std::string(broken) +
+                                 "/libcurl.so.4: file too short");
+        }
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("orvane-broken-curl-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "libcurl.so.4").close();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+        setenv("ORVANE_TEST_BROKEN_CURL", folder.c_str(), 1);
+        execl(self.c_str(), self.c_str(), "--gtest_filter=MailTransport.ALibcurlThatCannotBeLoadedIsThatMailsError",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run with a broken libcurl failed (its output is above)";
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,23 @@ TEST_F(CliChart, NamesWhatIsWrong) {
         EXPECT_NE(r.Err.find("orvane-cli chart: "), std::string::npos) << r.Err;
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+TEST_F(CliChart, AMissingChartModuleIsOneLineWithTheLoadersReason) {
+    // A copy of the program in a folder without the module beside it.
+    const fs::path program = Scratch / "bin" / "orvane-cli";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(fs::path(ORVANE_BIN_DIR) / "orvane-cli", program);
+    const fs::path out = Scratch / "north.png";
+    const TCliResult r = RunProgram(Scratch, program, {"chart", NorthPrn, "--out", out.string()});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    const std::string expected = "orvane-cli chart: the chart module could not be loaded: " +
+                                 (Scratch / "bin" / "orvane-cli-chart.so").string() +
+                                 ": cannot open shared object file";
+    EXPECT_EQ(r.Err.substr(0, expected.size()), expected) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // system's reason and a non-zero status and leaves no project folder and no empty
 // file; help and version on standard output with status 0; "--opt=value" and
 // "--"; a logger of the other generation than the address asked for is
-// downloaded with a warning instead of failing on its notepad.
+// downloaded with a warning instead of failing on its notepad; the start loads
+// neither the window libraries nor mail.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,16 @@ TEST_F(CliConventions, HelpAndVersionOnStandardOutput) {
     TCliResult unknown = RunCli(Scratch, {"--bogus"});
     EXPECT_EQ(unknown.ExitCode, 2);
     EXPECT_EQ(unknown.Err, "orvane-cli: unknown option --bogus (see orvane-cli --help)\n");
+}
+
+TEST_F(CliConventions, TheStartLoadsNeitherTheWindowLibrariesNorMail) {
+    // The loader lists every library the program starts with instead of running it.
+    const TCliResult r = RunProgram(Scratch, fs::path(ORVANE_BIN_DIR) / "orvane-cli", {"--version"},
+                                    {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_NE(r.Out.find("libQt6Core.so"), std::string::npos) << r.Out;
+    for (const char* library : {"libQt6Widgets", "libQt6Gui", "libQt6PrintSupport", "libQCustomPlot", "libcurl"})
+        EXPECT_EQ(r.Out.find(library), std::string::npos) << library << " is loaded at the start:\n" << r.Out;
 }
 
 TEST_F(CliConventions, OptionValuesAfterAnEqualsSignAndWordsAfterADoubleDash) {

@@ -114,6 +114,21 @@ TCliResult RunCli(const TScratch& scratch, const std::vector<std::string>& args,
     return Finish(p, timeoutMs);
 }
 
+TCliResult RunProgram(const TScratch& scratch, const fs::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
+    QProcess p;
+    Prepare(p, scratch);
+    QProcessEnvironment env = p.processEnvironment();
+    for (const std::string& e : environment) {
+        const size_t equals = e.find('=');
+        env.insert(QString::fromStdString(e.substr(0, equals)), QString::fromStdString(e.substr(equals + 1)));
+    }
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(program.string()), Args(args));
+    if (!p.waitForStarted(5000)) return {};
+    return Finish(p, 60000);
+}
+
 TCliResult RunCliWithFileSizeLimit(const TScratch& scratch, const std::vector<std::string>& args, long bytes) {
     QProcess p;
     Prepare(p, scratch);

@@ -49,6 +49,10 @@ private:
 };
 
 TCliResult RunCli(const TScratch& scratch, const std::vector<std::string>& args, int timeoutMs = 60000);
+// As RunCli, for any program (a copy of orvane-cli elsewhere), with `environment`
+// ("NAME=value") added to the scratch folder's.
+TCliResult RunProgram(const TScratch& scratch, const fs::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {});
 // orvane-cli unable to write any file longer than `bytes` (a full disk): writes
 // beyond it fail with EFBIG instead of ending the program.
 TCliResult RunCliWithFileSizeLimit(const TScratch& scratch, const std::vector<std::string>& args, long bytes);

@@ -1,17 +1,19 @@
 // orvane-cli chart FILE --out PICTURE: a data file's chart drawn without a
-// window, with the window's own chart, as PNG, JPEG, BMP or PDF.
+// window, with the window's own chart, as PNG, JPEG, BMP or PDF. The drawing is
+// done by the chart module (CliChartModule.h), opened once the arguments are right.
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CliArgs.h"
+#include "CliChartLoader.h"
 #include "CliCommands.h"
-#include "chart/ChartImage.h"
 #include "projects/ProjectFolders.h"
 #include "util/NumberText.h"
+#include "viewing/model/ChannelList.h"
 
 namespace {
 
@@ -59,47 +61,48 @@ int CliChart(int argc, char** argv) {
         std::fputs(ChartHelp, stdout);
         return 0;
     }
-    TChartImageRequest request;
-    std::string error;
+    std::string dataFile, outFile, unitsFile, error;
+    std::vector<int> channels;
+    TCliChartPicture picture{};
+    picture.Width = 1000;
+    picture.Height = 600;
     TCliArgs()
-        .Value("--out", request.OutFile)
-        .Value("--width", Pixels(request.Width, "--width"))
-        .Value("--height", Pixels(request.Height, "--height"))
+        .Value("--out", outFile)
+        .Value("--width", Pixels(picture.Width, "--width"))
+        .Value("--height", Pixels(picture.Height, "--height"))
         .Value("--channels",
                [&](const std::string& v) {
                    std::string e;
-                   return ParseChannelList(v, request.Channels, e) ? std::string() : e;
+                   return ParseChannelList(v, channels, e) ? std::string() : e;
                })
         .Value("--days",
                [&](const std::string& v) {
                    char* end = nullptr;
-                   request.Days = std::strtod(v.c_str(), &end);
-                   if (v.empty() || *end || !(request.Days > 0) || request.Days > 1e6)
+                   picture.Days = std::strtod(v.c_str(), &end);
+                   if (v.empty() || *end || !(picture.Days > 0) || picture.Days > 1e6)
                        return "--days takes a number of days above 0, not \"" + v + "\"";
                    return std::string();
                })
-        .Value("--units", request.UnitsFile)
-        .Positional(request.DataFile, "more than one data file given")
+        .Value("--units", unitsFile)
+        .Positional(dataFile, "more than one data file given")
         .Parse(argc, argv, error);
-    if (error.empty() && request.DataFile.empty()) error = "no data file given";
-    if (error.empty() && request.OutFile.empty()) error = "no picture given (--out PICTURE)";
+    if (error.empty() && dataFile.empty()) error = "no data file given";
+    if (error.empty() && outFile.empty()) error = "no picture given (--out PICTURE)";
     if (!error.empty()) return Fail(2, error + " (see orvane-cli chart --help)");
-    if (request.UnitsFile.empty()) {
+    if (unitsFile.empty()) {
         const auto units = DefaultProjectEnvironment(peFull).ProgramFolder / "Units.xml";
-        if (std::filesystem::is_regular_file(units)) request.UnitsFile = units.string();
+        if (std::filesystem::is_regular_file(units)) unitsFile = units.string();
     }
 
-    // Drawing needs no screen: this command alone starts the widgets, offscreen.
-    // Qt's own notes (no runtime folder, fonts) are not the command's messages.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "orvane-cli chart: %s\n", text.toLocal8Bit().constData());
-    });
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
-    if (RenderChartImage(request, error) < 0) return Fail(1, error);
-    std::printf("%s\n", request.OutFile.c_str());
+    const TCliChartModule* module = OpenChartModule(error);
+    if (!module) return Fail(1, error);
+    picture.OutFile = outFile.c_str();
+    picture.Format = "";
+    picture.Channels = channels.data();
+    picture.ChannelCount = channels.size();
+    picture.UnitsFile = unitsFile.c_str();
+    char message[ChartErrorSize] = {0};
+    if (module->DrawFile(dataFile.c_str(), &picture, message, sizeof message) < 0) return Fail(1, message);
+    std::printf("%s\n", outFile.c_str());
     return 0;
 }

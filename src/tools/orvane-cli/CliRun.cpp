@@ -141,6 +141,13 @@ int CliRun(int argc, char** argv) {
         .Parse(argc, argv, error);
     if (error.empty() && list.empty()) error = "no command list given";
     if (error.empty() && options.Project.empty()) error = "--project is required";
+#ifdef ORVANE_CLI_CHART
+    // Declared before the session: the chart's widgets close after everything of
+    // the run is gone.
+    struct TChartWidgets {
+        ~TChartWidgets() { FinishScanChartDrawing(); }
+    } chartWidgets;
+#endif
     TCliLoggerSession session("run");
     if (!session.ArgumentsOk(error)) return 2;
     // A list that cannot be read ends the command before the project is touched.
