@@ -14,6 +14,7 @@
 #include "visit/LoggerConnection.h"
 #include "visit/PortDiscovery.h"
 #include "projects/ProjectUnit.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ protected:
     void SetUp() override {
         EnsureQtApplication();
         state.CurrentProject = &project;
-        // COM7 is the answering terminal, COM8 the silent one.
-        home = std::filesystem::path(::testing::TempDir()) / "dialog-home";
+        // COM7 is the answering terminal, COM8 the silent one. The program folder
+        // is this process's own: the tests of this fixture run side by side.
+        home = scratch / "dialog-home";
         std::filesystem::create_directories(home);
         std::ofstream(home / "ports.ini") << "[Ports]\r\nCOM7=" << answering.Name() << "\r\nCOM8="
                                           << silent.Name() << "\r\n";
@@ -92,6 +94,7 @@ protected:
 
     TPromptingPty answering{true};
     TPromptingPty silent{false};
+    TScratchFolder scratch;
     std::filesystem::path home;
     std::string oldHome;
     std::vector<std::string> ports{"COM8", "COM7"};
