@@ -81,7 +81,11 @@ TEST_F(CliPreset, AccumulatorsThenStrobeReadBack) {
 }
 
 TEST_F(CliPreset, RefusalsWriteNothing) {
-    TSimProcess sim(Scratch, Logger("2"));
+    // The counters move on at each recording: the logger's clock starts on one, a
+    // whole interval (600 s) from the next, so that only a write could change them.
+    std::vector<std::string> logger = Logger("2");
+    logger.insert(logger.end(), {"--set", "Clock=2024-03-10 12:00:00"});
+    TSimProcess sim(Scratch, logger);
     ASSERT_TRUE(sim.Ready());
     const std::string address = sim.Endpoint("PTY");
     const QJsonObject before = Status(address);
