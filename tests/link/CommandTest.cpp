@@ -369,10 +369,12 @@ TEST_F(CommandTest, ReadingsRefreshWaitCountsFromTheAcknowledgement) {
     using namespace std::chrono;
     fake.Ack = '*';  // the prompt: a refusal may still come behind it
     const auto start = Clock().Now();
+    const auto sleptBefore = SimulatedClock().Slept();
     ASSERT_EQ(logger.UpdateHeaderReadings(), crOK);
-    const auto waited = duration_cast<milliseconds>(Clock().Now() - start).count();
-    EXPECT_GE(waited, 275);
-    EXPECT_LT(waited, 285);
+    EXPECT_GE(duration_cast<milliseconds>(Clock().Now() - start).count(), 275);
+    // What was paused on the simulated clock, without the real time the test took
+    // (which a loaded machine stretches): a listen added to the 275 ms would show.
+    EXPECT_LT(duration_cast<milliseconds>(SimulatedClock().Slept() - sleptBefore).count(), 285);
 
     // A refusal behind the acknowledgement is still heard.
     port.Responder = [](const TBytes&) { return TBytes{'*', '?'}; };
