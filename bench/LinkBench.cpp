@@ -64,6 +64,7 @@ void BM_MemoryReadOverPty(benchmark::State& state) {
 
 BENCHMARK(BM_MemoryReadOverPty)
     ->ArgsProduct({{4800, 115200}, {64, 256, 512}})
+    ->MinTime(3.0)  // several reads, so the first one's start-up weighs little
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

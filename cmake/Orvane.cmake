@@ -18,11 +18,18 @@ function(orvane_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# orvane_test(NAME DIR [LIBS target...])
+# orvane_test(NAME DIR [SHARDS n] [LIBS target...])
 # One GoogleTest executable made of every .cpp file in tests/DIR. Tests find their
 # fixtures through ORVANE_TEST_DATA and the built programs through ORVANE_BIN_DIR.
+#
+# ctest runs its cases in SHARDS processes side by side (GoogleTest's own sharding),
+# named NAME/1of<n> and so on. Starting a test process costs more than most cases
+# take (about 30 ms, 150 ms under the sanitizers), so a process per case would
+# spend a good part of the suite on starts. Give a program whose cases wait on a
+# line or a child process more shards. With -DORVANE_TEST_PER_CASE=ON each case is
+# a ctest test of its own instead (for ctest -R by case name).
 function(orvane_test name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -31,7 +38,20 @@ function(orvane_test name dir)
     ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ORVANE_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}/${shard}of${ARG_SHARDS} COMMAND ${name})
+    set_tests_properties(${name}/${shard}of${ARG_SHARDS} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # orvane_fuzz(NAME SOURCE LIBS...)

@@ -133,9 +133,9 @@ TEST_F(CliCalibrate, RefusedFailedAndCancelledRunsWriteNothing) {
     }
 
     // Ctrl-C during the rounds.
-    TCliResult r = RunCliInterrupted(Scratch, {"calibrate", "group", address, "--settings", Settings, "--project",
-                                               project, "--format", Data + "BATH.sff"},
-                                     1500);
+    TCliResult r = RunCliInterruptedOnceItPrints(Scratch, {"calibrate", "group", address, "--settings", Settings,
+                                                           "--project", project, "--format", Data + "BATH.sff"},
+                                                 "Read 1");
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     EXPECT_NE(r.Out.find("Read 1"), std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.find("Round 20:"), std::string::npos) << r.Out;

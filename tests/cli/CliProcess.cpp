@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -150,4 +151,23 @@ TCliResult RunCliInterrupted(const TScratch& scratch, const std::vector<std::str
     p.waitForFinished(afterMs);
     if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGINT);
     return Finish(p, 30000);
+}
+
+TCliResult RunCliInterruptedOnceItPrints(const TScratch& scratch, const std::vector<std::string>& args,
+                                         const std::string& text, int timeoutMs) {
+    QProcess p;
+    Prepare(p, scratch);
+    p.start(QString(ORVANE_BIN_DIR) + "/orvane-cli", Args(args));
+    if (!p.waitForStarted(5000)) return {};
+    std::string out;
+    QElapsedTimer timer;
+    timer.start();
+    while (out.find(text) == std::string::npos && p.state() == QProcess::Running && timer.elapsed() < timeoutMs) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput().toStdString();
+    }
+    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGINT);
+    TCliResult r = Finish(p, 30000);
+    r.Out = out + r.Out;
+    return r;
 }

@@ -58,3 +58,8 @@ TCliResult RunProgram(const TScratch& scratch, const fs::path& program, const st
 TCliResult RunCliWithFileSizeLimit(const TScratch& scratch, const std::vector<std::string>& args, long bytes);
 // Sends SIGINT to orvane-cli after `afterMs` and returns what it did.
 TCliResult RunCliInterrupted(const TScratch& scratch, const std::vector<std::string>& args, int afterMs);
+// Sends SIGINT to orvane-cli once its standard output holds `text` (or after
+// `timeoutMs` without it) and returns what it did: for a cancel in the middle of
+// work however slowly the machine runs.
+TCliResult RunCliInterruptedOnceItPrints(const TScratch& scratch, const std::vector<std::string>& args,
+                                         const std::string& text, int timeoutMs = 60000);

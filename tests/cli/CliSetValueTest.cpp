@@ -112,9 +112,10 @@ TEST_F(CliSetValue, RefusedAndCancelledRunsWriteNothing) {
     }
 
     // Ctrl-C while the readings are being taken.
-    TCliResult r = RunCliInterrupted(Scratch, {"set-value", project, "--sensor", "WELL", "--value", "1", "--address",
-                                               address, "--settings", Settings, "--channel", "3", "--average", "50"},
-                                     2500);
+    TCliResult r = RunCliInterruptedOnceItPrints(Scratch, {"set-value", project, "--sensor", "WELL", "--value", "1",
+                                                           "--address", address, "--settings", Settings, "--channel",
+                                                           "3", "--average", "50"},
+                                                 "Reading 1: ");
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     EXPECT_NE(r.Out.find("Reading 1: "), std::string::npos) << r.Out;
     EXPECT_FALSE(fs::exists(Sen("WELL_adjusted.sen")));

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -181,6 +182,9 @@ double SimWakeTime(double now, double nextDue, double lastDue) {
 }
 
 void TSimServer::Run() {
+    // Wake when a byte falls due, not up to 50 us later (the default timer slack):
+    // the last bytes of every reply would come late by that much.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     double lastIdle = Now();
     while (!FStop) {
         double now = Now();
