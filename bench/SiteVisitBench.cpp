@@ -9,6 +9,8 @@
 // after the clock read and the one that lets the logger refresh its readings,
 // about 0.6 s together), which weigh more the less data there is: a week moves
 // about 1 s of bytes, eight weeks (two memory sectors) about 6 s.
+// paused_s = the pauses the program took (the clock's sleeps); ratio_awake =
+// (wall time - paused_s) / wire_s, the visit's cost without them.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@
 #include "support/SimLink.h"
 #include "tools/vestrel-sim/sim/SimServerThread.h"
 #include "tools/vestrel-sim/sim/SimTime.h"
+#include "util/Clock.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +85,7 @@ void BM_GvSiteVisit(benchmark::State& state) {
     TCommandLineMessageSink messages(std::cerr);
     int64_t totalBytes = 0;
     double totalSeconds = 0;
+    double totalPaused = 0;
     int visits = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,8 +109,10 @@ void BM_GvSiteVisit(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const auto sleptBefore = RealClock().Slept();
         const bool ok = visit.DownloadSiteFromLogger(0, 100);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        totalPaused += std::chrono::duration<double>(RealClock().Slept() - sleptBefore).count();
         if (!ok || visit.LastSavedSiteFile.empty()) {
             state.SkipWithError("the visit failed");
             break;
@@ -123,6 +129,8 @@ void BM_GvSiteVisit(benchmark::State& state) {
         state.counters["wire_bytes"] = double(totalBytes) / visits;
         state.counters["wire_s"] = wire;
         state.counters["ratio"] = totalSeconds / visits / wire;
+        state.counters["paused_s"] = totalPaused / visits;
+        state.counters["ratio_awake"] = (totalSeconds - totalPaused) / visits / wire;
     }
 }
 

@@ -12,7 +12,9 @@ std::atomic<int> SimulatedTimeUsers{0};
 TClock::TTimePoint TRealClock::Now() const { return std::chrono::steady_clock::now(); }
 
 void TRealClock::SleepFor(TDuration d) {
-    if (d > TDuration::zero()) std::this_thread::sleep_for(d);
+    if (d <= TDuration::zero()) return;
+    FSlept += d.count();
+    std::this_thread::sleep_for(d);
 }
 
 TClock::TTimePoint TSimulatedClock::Now() const {

@@ -39,6 +39,12 @@ public:
     using TClock::SleepFor;
     TTimePoint Now() const override;
     void SleepFor(TDuration d) override;
+    // Every pause asked for so far, on any thread (what a benchmark tells apart
+    // from the time spent working or waiting on the line).
+    TDuration Slept() const { return TDuration(FSlept.load()); }
+
+private:
+    std::atomic<TDuration::rep> FSlept{0};
 };
 
 // Real time plus everything slept so far. Sleeping returns at once; any thread
