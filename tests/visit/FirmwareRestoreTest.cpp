@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "GvSensorNotepads.h"
 #include "SimVisitFixture.h"
 #include "VisitTestSupport.h"
 #include "visit/FirmwareUpdate.h"
@@ -66,20 +67,12 @@ protected:
 };
 
 TEST_F(FirmwareRestore, WholeUpdate) {
-    // Sensor information for the notepad: the GV default format with a name of
-    // our own on channel 3.
-    TOrmSensorFormat sensors;
-    ASSERT_TRUE(sensors.LoadSensorFmtFile(std::string(ORVANE_SOURCE_DIR) + "/data/Samples/defaultGV.sff", ""));
-    sensors.Channel[3].Name = "PIERTEMP";
-    TNotepadBlock b1{}, b2{}, b3{};
-    TStringList sensorStrings;
-    ASSERT_EQ(sensors.EncodeTo3Notepads(b1, b2, b3, sensorStrings), npOK);
+    const TGvSensorNotepads sensors;
+    ASSERT_FALSE(HasFailure());
     TBytes pad0(512, 0x20);
     const std::string note = "North abutment, cable 3 spliced 2023";
     std::copy(note.begin(), note.end(), pad0.begin());
-    const std::string withSensors =
-        BinToHex(pad0.data(), pad0.size()) + BinToHex(b1.data(), 512) + BinToHex(b2.data(), 512) +
-        BinToHex(b3.data(), 512);
+    const std::string withSensors = sensors.BehindNotepad0(pad0);
     const std::string withoutSensors = BinToHex(pad0.data(), pad0.size());
 
     enum TOutcome { oRestored, oKB16Refused, oProgrammerFailed, oDeclined };

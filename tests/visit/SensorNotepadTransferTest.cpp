@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GvSensorNotepads.h"
 #include "logger/records/LoggerHeader.h"
 #include "sensors/SensorFormat.h"
 #include "support/RecordingObservers.h"
@@ -30,18 +31,11 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(SensorBlocksRead, ThreeNotepadsBehindOneSectorSelection) {
-    // The GV default format with a name of our own on channel 3 in notepads 1-3.
-    TOrmSensorFormat sensors;
-    ASSERT_TRUE(sensors.LoadSensorFmtFile(std::string(ORVANE_SOURCE_DIR) + "/data/Samples/defaultGV.sff", ""));
-    sensors.Channel[3].Name = "PIERTEMP";
-    TNotepadBlock b1{}, b2{}, b3{};
-    TStringList sensorStrings;
-    ASSERT_EQ(sensors.EncodeTo3Notepads(b1, b2, b3, sensorStrings), npOK);
-    const TBytes pad0(512, 0x20);
+    const TGvSensorNotepads sensors;
+    ASSERT_FALSE(HasFailure());
     TSimScenario scenario;
     scenario.Model = TSimModel::GV;
-    scenario.Notepad = BinToHex(pad0.data(), pad0.size()) + BinToHex(b1.data(), 512) +
-                       BinToHex(b2.data(), 512) + BinToHex(b3.data(), 512);
+    scenario.Notepad = sensors.BehindNotepad0(TBytes(512, 0x20));
     TSimServerThread sim(scenario, OnPty());
     TSimLink link(sim, slPty, lgGen2, 115200);
     TLoggerHWInterface& logger = link.Logger;
@@ -67,7 +61,7 @@ TEST(SensorBlocksRead, ThreeNotepadsBehindOneSectorSelection) {
         ASSERT_EQ(logger.ReadNotepad(n, pad, header), crOK);
         EXPECT_TRUE(std::equal(blocks[n - 1].begin(), blocks[n - 1].end(), pad.begin()));
     }
-    EXPECT_TRUE(std::equal(b2.begin(), b2.end(), blocks[1].begin()));
+    EXPECT_TRUE(std::equal(sensors.Blocks[1].begin(), sensors.Blocks[1].end(), blocks[1].begin()));
     TOrmSensorFormat format;
     ASSERT_EQ(DecodeSensorBlocks(format, blocks), npOK);
     EXPECT_EQ(format.Channel[3].Name, "PIERTEMP");
