@@ -24,7 +24,7 @@ endfunction()
 #
 # ctest runs its cases in SHARDS processes side by side (GoogleTest's own sharding),
 # named NAME/1of<n> and so on. Starting a test process costs more than most cases
-# take (about 30 ms, 150 ms under the sanitizers), so a process per case would
+# take (about 30 ms, 100 ms under the sanitizers), so a process per case would
 # spend a good part of the suite on starts. Give a program whose cases wait on a
 # line or a child process more shards. With -DORVANE_TEST_PER_CASE=ON each case is
 # a ctest test of its own instead (for ctest -R by case name).

@@ -22,9 +22,13 @@
 class TApplicationState;
 class TMessageSink;
 class TPromptInterface;
-struct TSiteDownload;
+class TSiteDownload;
 
 struct TFileOpenContext {
+    TFileOpenContext(TSiteDownload& site, TApplicationState& state, TPromptInterface& prompt,
+                     TMessageSink& messages)
+        : Site(site), State(state), Prompt(prompt), Messages(messages) {}
+
     TSiteDownload& Site;
     TApplicationState& State;
     TPromptInterface& Prompt;

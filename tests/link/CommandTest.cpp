@@ -33,6 +33,9 @@ protected:
         return TBytes(fake.Memory.begin() + start, fake.Memory.begin() + stop);
     }
 
+    // The prompts, time-outs and pauses run on the simulated clock: a loaded
+    // machine cannot stretch a wait into a time-out and a retry.
+    TSimulatedTime simulatedTime;
     TScriptedLoggerPort port;
     TRecordingCommandObserver observer;  // outlives the logger
     TLoggerHWInterface logger;
@@ -369,12 +372,12 @@ TEST_F(CommandTest, ReadingsRefreshWaitCountsFromTheAcknowledgement) {
     using namespace std::chrono;
     fake.Ack = '*';  // the prompt: a refusal may still come behind it
     const auto start = Clock().Now();
-    const auto sleptBefore = SimulatedClock().Slept();
+    const auto sleptBefore = simulatedTime.Clock().Slept();
     ASSERT_EQ(logger.UpdateHeaderReadings(), crOK);
     EXPECT_GE(duration_cast<milliseconds>(Clock().Now() - start).count(), 275);
-    // What was paused on the simulated clock, without the real time the test took
-    // (which a loaded machine stretches): a listen added to the 275 ms would show.
-    EXPECT_LT(duration_cast<milliseconds>(SimulatedClock().Slept() - sleptBefore).count(), 285);
+    // What was paused, without the real time the test took (which a loaded machine
+    // stretches): a listen added to the 275 ms would show.
+    EXPECT_LT(duration_cast<milliseconds>(simulatedTime.Clock().Slept() - sleptBefore).count(), 285);
 
     // A refusal behind the acknowledgement is still heard.
     port.Responder = [](const TBytes&) { return TBytes{'*', '?'}; };

@@ -33,7 +33,7 @@ TOrmSensorFormat DistinctFormat() {
         s.Name = "Sensor ch " + IntToStr(n);
         s.FileName = "S" + IntToStr(n);
         s.Channel = n;
-        s.coef = {0.25 * n, 1 + n, 0, n % 3 == 0 ? 0.5 : 0, 0, 0};
+        s.coef = {0.25 * n, 1.0 + n, 0, n % 3 == 0 ? 0.5 : 0, 0, 0};
         s.order = 1 + n % 5;
         s.EngUnit = n % 2 ? "kPa" : "mm";
         s.Range = n % 4 ? "2.5V" : "5.0V";

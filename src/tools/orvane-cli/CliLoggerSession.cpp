@@ -1,5 +1,6 @@
 #include "CliLoggerSession.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -27,6 +28,15 @@ void EnsureApplication() {
     // Lives until the process ends: destroying it among the static objects at exit
     // would outlive the Qt state it needs.
     new QCoreApplication(argc, argv);
+}
+
+// QThread::wait() returns before the thread has run its thread-local clean-up,
+// which still holds Qt's own record of the thread. A program that ends in that
+// gap leaves the record behind: wait until the thread itself is gone.
+void WaitUntilThreadEnded(pid_t tid) {
+    if (tid <= 0) return;
+    for (int i = 0; i < 2000 && ::syscall(SYS_tgkill, ::getpid(), tid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -302,9 +312,11 @@ void TCliLoggerSession::Disconnect() {
 
 int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     std::atomic<bool> done{false};
+    std::atomic<pid_t> workerTid{0};
     int status = 1;
     // The worker owns the ports: they are made, used and closed on it.
     QThread* thread = QThread::create([&] {
+        workerTid = ::gettid();
         // The whole command is one operation: a Ctrl-C cancels all of it.
         TCommunicationOperation operation(FLogger.CommunicationProgress());
         try {
@@ -334,6 +346,7 @@ int TCliLoggerSession::RunOnWorker(const std::function<int()> &work) {
     }
     thread->wait();
     delete thread;
+    WaitUntilThreadEnded(workerTid);
     EndCliProgress();
     CompleteNewProjectFolder();
     if (Interrupted()) {
